@@ -5,6 +5,7 @@
 // themselves. Run by `make bench-exhaustive`; takes some minutes on two cores.
 //
 // Usage: exhaustive_f_editing [FIRST_PATTERN COUNT]   (hexadecimal; default: all patterns)
+#include "former_expansion.hpp"
 #include "recio/real_field.hpp"
 
 #include <algorithm>
@@ -26,25 +27,6 @@ struct Field {
   std::int64_t decimals;
 };
 constexpr Field program_fields[] = {{6, 2}, {6, 4}, {7, 4}};
-
-// The expansion as the editor made it before: "%.16e" printed, then digits and exponent read
-// back from the text.
-recio::DecimalExpansion expand_by_printf(float value) {
-  recio::DecimalExpansion expansion;
-  expansion.digits.fill('0');
-  const double wide = value;
-  if (wide == 0.0) {
-    return expansion;
-  }
-  expansion.zero = false;
-  expansion.negative = wide < 0.0;
-  char text[48];
-  std::snprintf(text, sizeof text, "%.16e", std::fabs(wide));
-  expansion.digits[0] = text[0];
-  std::copy_n(text + 2, recio::expansion_digits - 1, expansion.digits.begin() + 1);
-  expansion.exponent = std::strtol(text + recio::expansion_digits + 2, nullptr, 10) + 1;
-  return expansion;
-}
 
 // The w characters the field shows.
 std::string field_text(float value, const recio::DecimalExpansion &expansion, Field field) {
@@ -80,7 +62,7 @@ void check_range(std::uint64_t first, std::uint64_t count, Tally &tally) {
     if (!std::isfinite(value)) {
       continue; // not expanded: the field is all asterisks either way
     }
-    const recio::DecimalExpansion before = expand_by_printf(value);
+    const recio::DecimalExpansion before = bench::expand_by_printf(value);
     const recio::DecimalExpansion now = recio::expand_to_17_digits(value);
     if (!(before == now)) {
       ++tally.mismatches;

@@ -6,6 +6,8 @@
 // to 2000 (written with two decimals), observed counts near SMR x E for an SMR between 0.5
 // and 2.5 with Poisson-like scatter, clamped to 0..3000. Only integer arithmetic and a
 // fixed-seed splitmix64 generator are used, so the bytes are the same on every machine.
+#include "cohort_strata.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,62 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint64_t seed = 0x5eed'2026'0009'0001ULL;
-constexpr std::uint64_t max_observed = 3000;
-constexpr std::uint64_t max_expected_hundredths = 200000; // 2000.00
-
-struct SplitMix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [low, high]; the modulo bias is irrelevant here and the result is exact.
-  std::uint64_t between(std::uint64_t low, std::uint64_t high) {
-    return low + next() % (high - low + 1);
-  }
-};
-
-std::uint64_t integer_sqrt(std::uint64_t n) {
-  std::uint64_t root = 0;
-  std::uint64_t bit = std::uint64_t{1} << 62;
-  while (bit > n) {
-    bit >>= 2;
-  }
-  while (bit != 0) {
-    if (n >= root + bit) {
-      n -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return root;
-}
-
-// Expected count in hundredths: a decade 0.01..0.1, ..., 1000..2000, uniform within it.
-std::uint64_t expected_hundredths(SplitMix64 &random) {
-  std::uint64_t low = 1;
-  for (std::uint64_t decade = random.between(0, 5); decade > 0; --decade) {
-    low *= 10;
-  }
-  const std::uint64_t high = low == 100000 ? max_expected_hundredths : low * 10;
-  return random.between(low, high);
-}
-
-// Observed count: round(SMR x E) plus a scatter of up to two standard deviations, in 0..3000.
-std::uint64_t observed_count(SplitMix64 &random, std::uint64_t expected) {
-  const std::uint64_t smr_percent = random.between(50, 250);
-  const std::uint64_t mean = (expected * smr_percent + 5000) / 10000;
-  const std::uint64_t spread = 2 * integer_sqrt(mean) + 1;
-  const std::uint64_t offset = random.between(0, 2 * spread);
-  const std::uint64_t observed = mean + offset > spread ? mean + offset - spread : 0;
-  return observed < max_observed ? observed : max_observed;
-}
 
 void append_number(std::string &line, std::uint64_t value) {
   char digits[24];
@@ -91,14 +37,14 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::uint64_t records = std::strtoull(argv[1], nullptr, 10);
-  SplitMix64 random{seed};
+  bench::SplitMix64 random{bench::seed};
   std::string line;
   for (std::uint64_t record = 0; record < records; ++record) {
     line.clear();
-    const std::uint64_t expected = expected_hundredths(random);
-    append_number(line, observed_count(random, expected));
+    const bench::Stratum stratum = bench::next_stratum(random);
+    append_number(line, stratum.observed);
     line += ' ';
-    append_hundredths(line, expected);
+    append_hundredths(line, stratum.expected_hundredths);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
