@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ double seconds_to_banner(const char *program) {
   if (child == 0) {
     dup2(to_program[0], STDIN_FILENO);
     dup2(from_program[1], STDOUT_FILENO);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, STDERR_FILENO); // the report of the end of input is not wanted
     close(to_program[1]);
     close(from_program[0]);
     execl(program, program, static_cast<char *>(nullptr));
