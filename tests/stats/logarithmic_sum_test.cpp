@@ -61,5 +61,20 @@ TEST(LogarithmicSum, SameBitsAsTheTermByTermSum) {
   }
 }
 
+// Counts and expectations as a cohort's strata have them, where the sum stops once the terms past
+// the peak can no longer change it.
+TEST(LogarithmicSum, SameBitsWhereTheTermsPastThePeakAreLeftOut) {
+  for (std::int32_t n = 26; n <= 3000; n += 37) {
+    for (float mu = 0.01F; mu < 2100.0F; mu *= 1.7F) {
+      const float x = mu * 2.0F;
+      for (const std::int32_t df : {2 * n, 2 * n + 1}) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(chi_square_upper_tail(x, df)),
+                  std::bit_cast<std::uint32_t>(term_by_term_tail(x, df)))
+            << "x = " << x << ", df = " << df;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace stats
