@@ -1,11 +1,13 @@
 // smrpower: power of cohort studies by the square-root transformation, with exact Poisson
 // confidence limits and p-values for the observed SMR.
+#include "app/math_fault_reports.hpp"
 #include "dialogue/dialogue.hpp"
+#include "recio/end_of_run.hpp"
 #include "recio/named_files.hpp"
-#include "recio/units.hpp"
 
 int main(int argc, char **argv) {
   recio::set_command_line(argc, argv);
   recio::runtime_startup();
+  app::connect_math_faults_to_reports();
   dialogue::run_dialogue();
 }
