@@ -2,16 +2,22 @@
 #                  terminal.
 # make test:       check the formatting, build with warnings as errors and run every test, then
 #                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
+# make bench:      release build; whole-process runs of the data-file mode on 10^5 and 10^6
+#                  generated records (checked against the stored output checksums), start-up
+#                  time, micro-benchmarks.
+# make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
-PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
+RELEASE_BUILD := build-release
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
-FORMATTED := $(shell find src tests -name '*.cpp' -o -name '*.hpp')
+FORMATTED := $(shell find src tests bench -name '*.cpp' -o -name '*.hpp')
 
-.PHONY: all program run test deps format-check build-test build-sanitize
+.PHONY: all program run test deps format-check build-test build-sanitize build-release bench \
+  bench-exhaustive
 
 all: program
 
@@ -40,3 +46,17 @@ build-sanitize: deps
 test: format-check build-test build-sanitize
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
+
+build-release: deps
+	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=ON -S . -B $(RELEASE_BUILD)
+	cmake --build $(RELEASE_BUILD) --target smrpower generate_data startup_time \
+	  micro_benchmarks exhaustive_f_editing
+
+bench: build-release
+	bench/run_batch.sh $(RELEASE_BUILD)/smrpower $(RELEASE_BUILD)/bench/generate_data \
+	  $(RELEASE_BUILD)/bench-run
+	$(RELEASE_BUILD)/bench/startup_time $(RELEASE_BUILD)/smrpower
+	$(RELEASE_BUILD)/bench/micro_benchmarks
+
+bench-exhaustive: build-release
+	$(RELEASE_BUILD)/bench/exhaustive_f_editing

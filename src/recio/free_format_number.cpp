@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <system_error>
 
 namespace recio {
 namespace {
@@ -97,13 +98,22 @@ bool parse_number(std::string_view text, DecimalNumber &number) {
   return true;
 }
 
-// The nearest 64-bit real, from a digit string without a decimal point (so that no locale
-// setting can change its meaning).
+// The nearest 64-bit real of the digits times ten to the scale: the digits and the exponent
+// are laid out as "DDDeS" in a buffer on the stack and converted by std::from_chars, which
+// rounds correctly and knows no locale. A magnitude beyond the double range is infinite; one
+// below it is zero, of the number's sign.
 double nearest_double(const DecimalNumber &number) {
-  std::array<char, max_significant_digits + 32> text{};
-  std::snprintf(text.data(), text.size(), "%s%.*se%ld", number.negative ? "-" : "",
-                static_cast<int>(number.digit_count), number.digits.data(), number.scale);
-  return std::strtod(text.data(), nullptr);
+  std::array<char, max_significant_digits + 16> text{};
+  char *const digits_end = std::copy_n(number.digits.begin(), number.digit_count, text.begin());
+  *digits_end = 'e';
+  char *const end = std::to_chars(digits_end + 1, text.data() + text.size(), number.scale).ptr;
+  double magnitude = 0.0;
+  const auto [last, error] = std::from_chars(text.data(), end, magnitude);
+  if (error == std::errc::result_out_of_range) {
+    const long decimal_exponent = number.scale + static_cast<long>(number.digit_count);
+    magnitude = decimal_exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return number.negative ? -magnitude : magnitude;
 }
 
 } // namespace

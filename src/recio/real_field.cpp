@@ -1,48 +1,24 @@
 #include "recio/real_field.hpp"
 
-#include "recio/characters.hpp"
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace recio {
 namespace {
 
-constexpr std::size_t expansion_digits = 17;
 // Far beyond any field a layout can describe; keeps the digit arithmetic in range.
 constexpr std::int64_t max_decimals = std::int64_t{1} << 40;
 
-// |value| = 0.DIGITS x 10^exponent, DIGITS rounded to 17 significant digits.
-struct DecimalExpansion {
-  std::array<char, expansion_digits> digits{};
-  std::int64_t exponent = 0;
-  bool negative = false;
-  bool zero = true;
-};
-
-// The decimal exponent after the 'e' of a "%.16e" text.
-std::int64_t exponent_of(const char *text, std::size_t size) {
-  std::size_t index = 0;
-  while (index < size && text[index] != 'e') {
-    ++index;
-  }
-  ++index;
-  const bool negative = index < size && text[index] == '-';
-  if (index < size && (text[index] == '-' || text[index] == '+')) {
-    ++index;
-  }
-  std::int64_t exponent = 0;
-  for (; index < size && is_digit(text[index]) && exponent < 10000; ++index) {
-    exponent = exponent * 10 + (text[index] - '0');
-  }
-  return negative ? -exponent : exponent;
-}
+} // namespace
 
 // The exact 64-bit widening of the value, converted once, correctly rounded, to 17 significant
-// digits in the form d.dddddddddddddddde+xx; the digits and exponent are taken from that text.
-DecimalExpansion expand(float value) {
+// digits. The shortest-round-trip algorithms are no use here: the digits must be the exact
+// binary value's, rounded at the 17th. std::to_chars with a precision gives exactly those, in
+// the form d.dddddddddddddddde+xx, without a format string or a locale.
+
+DecimalExpansion expand_to_17_digits(float value) {
   DecimalExpansion expansion;
   expansion.digits.fill('0');
   const double wide = value;
@@ -51,28 +27,35 @@ DecimalExpansion expand(float value) {
   }
   expansion.zero = false;
   expansion.negative = wide < 0.0;
-  std::array<char, 48> text{};
-  const int written = std::snprintf(text.data(), text.size(), "%.16e", std::fabs(wide));
-  const std::size_t size =
-      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0, text.size() - 1);
-  if (size < expansion_digits + 1) {
+  std::array<char, 32> text{};
+  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), std::fabs(wide),
+                                          std::chars_format::scientific, expansion_digits - 1);
+  if (error != std::errc{}) {
     return expansion;
   }
   expansion.digits[0] = text[0];
   std::copy_n(text.begin() + 2, expansion_digits - 1, expansion.digits.begin() + 1);
-  expansion.exponent = exponent_of(text.data(), size) + 1;
+  // The exponent follows "d." and 16 digits and 'e': a sign, then two or three digits.
+  const char *exponent_text = text.data() + expansion_digits + 2;
+  const bool negative_exponent = *exponent_text == '-';
+  std::int64_t exponent = 0;
+  for (const char *digit = exponent_text + 1; digit < end; ++digit) {
+    exponent = exponent * 10 + (*digit - '0');
+  }
+  expansion.exponent = (negative_exponent ? -exponent : exponent) + 1;
   return expansion;
 }
 
-} // namespace
+RealText::RealText(float value, std::int64_t decimals)
+    : RealText(value, std::isfinite(value) ? expand_to_17_digits(value) : DecimalExpansion{},
+               decimals) {}
 
-RealText::RealText(float value, std::int64_t decimals) {
+RealText::RealText(float value, const DecimalExpansion &expansion, std::int64_t decimals) {
   decimals = std::clamp<std::int64_t>(decimals, 0, max_decimals);
   if (!std::isfinite(value)) {
     finite_ = false;
     return;
   }
-  const DecimalExpansion expansion = expand(value);
   negative_ = expansion.negative;
   integer_digits_ = expansion.zero ? 0 : expansion.exponent;
   digit_count_ = integer_digits_ + decimals;
@@ -89,7 +72,7 @@ RealText::RealText(float value, std::int64_t decimals) {
   }
 }
 
-void RealText::cut_and_round(const std::array<char, 17> &digits) {
+void RealText::cut_and_round(const std::array<char, expansion_digits> &digits) {
   const std::int64_t keep = std::clamp<std::int64_t>(digit_count_, 0, max_shown_digits);
   const auto kept = static_cast<std::size_t>(keep);
   std::copy_n(digits.begin(), kept, kept_.begin());

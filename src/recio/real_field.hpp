@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace recio {
@@ -16,9 +17,27 @@ namespace recio {
 // The most significant digits a 32-bit real shows.
 inline constexpr std::int64_t max_shown_digits = 7;
 
+inline constexpr std::size_t expansion_digits = 17;
+
+// |value| = 0.DIGITS x 10^exponent, DIGITS rounded to 17 significant digits.
+struct DecimalExpansion {
+  std::array<char, expansion_digits> digits{};
+  std::int64_t exponent = 0;
+  bool negative = false;
+  bool zero = true;
+
+  bool operator==(const DecimalExpansion &) const = default;
+};
+
+// The 17-digit expansion of a finite value (the first step of every F editing).
+DecimalExpansion expand_to_17_digits(float value);
+
 class RealText {
 public:
   RealText(float value, std::int64_t decimals);
+  // The text from a given expansion of the value: lets a check compare another way of
+  // expanding with expand_to_17_digits on the very same editing.
+  RealText(float value, const DecimalExpansion &expansion, std::int64_t decimals);
 
   // Characters of the text; larger than any field for a value that is not finite.
   std::int64_t length() const;
@@ -27,7 +46,7 @@ public:
   template <typename Put> void write(Put put) const;
 
 private:
-  void cut_and_round(const std::array<char, 17> &digits);
+  void cut_and_round(const std::array<char, expansion_digits> &digits);
   void round_up_kept_digits();
   bool only_zeros_kept() const;
   char kept_digit(std::int64_t index) const;

@@ -1,0 +1,78 @@
+// Start-up to the banner: starts the program with its standard input and output on pipes and
+// measures the time until the first question has been written, median of 21 runs.
+//
+// Usage: startup_time SMRPOWER
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int runs = 21;
+// The banner ends with the first question.
+constexpr const char *first_question = "(y/n)?";
+
+double seconds_to_banner(const char *program) {
+  int to_program[2];
+  int from_program[2];
+  if (pipe(to_program) != 0 || pipe(from_program) != 0) {
+    std::perror("pipe");
+    return -1.0;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_program[0], STDIN_FILENO);
+    dup2(from_program[1], STDOUT_FILENO);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, STDERR_FILENO); // the report of the end of input is not wanted
+    close(to_program[1]);
+    close(from_program[0]);
+    execl(program, program, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(to_program[0]);
+  close(from_program[1]);
+  std::string seen;
+  char buffer[4096];
+  while (seen.find(first_question) == std::string::npos) {
+    const ssize_t got = read(from_program[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      break;
+    }
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(to_program[1]); // end of input: the program reports it and ends
+  close(from_program[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return seen.find(first_question) == std::string::npos ? -1.0 : seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fputs("usage: startup_time SMRPOWER\n", stderr);
+    return 2;
+  }
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const double seconds = seconds_to_banner(argv[1]);
+    if (seconds < 0.0) {
+      std::fputs("startup_time: the program wrote no banner\n", stderr);
+      return 1;
+    }
+    times.push_back(seconds);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("start-up to the banner: %.2f ms (median of %d)\n", times[runs / 2] * 1000.0, runs);
+  return 0;
+}
