@@ -3,8 +3,11 @@
 // Owns console_unit and console_output_unit, their connection to standard input and output,
 // and every rule about the owed line end (line_open): a record shown on the console leaves its
 // line end owed; it is written before the next record, before a console read on a terminal,
-// at the end of the run, or by closing a device unit. The output editor, the reads, named files
-// and the end of the run call it; it calls only the platform.
+// at the end of the run, or by closing a device unit. Also owns the console output held while
+// standard output is not a terminal: it is handed over when the buffer is full, before every
+// console read, before any report on standard error, at the end of the run and in the interrupt
+// path; a failed console write ends the run with a WRITE(CON) report. The output editor, the
+// reads, named files, the end of the run and the interrupt handler call it.
 #pragma once
 
 #include "recio/unit_record.hpp"
@@ -37,6 +40,27 @@ UnitRecord &console_output_record();
 // a blank line first; "1": a form feed; "+": back to the start of the line); an empty record
 // shows as one holding a blank. The record's line end is owed from then on.
 void show_on_console(UnitRecord &record, std::string_view characters, bool first_of_record);
+
+// From now on console output is held in a buffer instead of written at once (start-up, when
+// standard output is not a terminal). Only the bytes change hands later; they stay the same.
+void hold_console_output();
+
+// Hands the held console output to standard output. A failed write ends the run with the
+// report for its reason (F6422 full, F6421 denied, F6423 other) for WRITE(CON), status 1; a
+// reader that has gone away (a closed pipe, when SIGPIPE is ignored) is not reported. After a
+// failure every later console write is dropped, so nothing is reported twice.
+void hand_over_console_output();
+
+// As hand_over_console_output, for the moment before a report on standard error: a failure is
+// written as its own report and the run goes on to the report that was coming.
+void hand_over_console_output_before_report();
+
+// True while held console output is being handed over (for the interrupt handler).
+bool console_hand_over_in_progress();
+
+// For the interrupt handler: hands the held console output over as far as standard output
+// takes it without waiting, unless a hand-over is in progress. Async-signal-safe.
+void hand_over_console_output_in_interrupt();
 
 // Writes the record's owed line end, if any, and clears it (closing a device unit).
 void end_owed_line(UnitRecord &record);

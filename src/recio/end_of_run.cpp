@@ -2,18 +2,46 @@
 
 #include "recio/console.hpp"
 #include "recio/interrupts.hpp"
+#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace recio {
+namespace {
+
+// A standard handle that is closed at start-up gets /dev/null opened the wrong way round, so
+// that its use fails as a closed handle's would (and is reported), and no file that the run
+// opens later takes its number and receives the console's bytes.
+void occupy_closed_standard_handles() {
+  constexpr std::array handles{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  for (const int handle : handles) {
+    if (::fcntl(handle, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", handle == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (opened >= 0 && opened != handle) {
+        ::dup2(opened, handle);
+        ::close(opened);
+      }
+    }
+  }
+}
+
+} // namespace
 
 void runtime_startup() {
+  occupy_closed_standard_handles();
   connect_console(STDIN_FILENO, STDOUT_FILENO);
+  if (!is_terminal(STDOUT_FILENO)) {
+    hold_console_output();
+  }
+  set_before_report_step(&hand_over_console_output_before_report);
   // A write beyond the file-size limit then fails with EFBIG and is reported as a full disk,
   // instead of the signal ending the process with the buffered rows lost.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -43,6 +71,7 @@ void end_of_run() {
   if (closed_every_unit) {
     write_owed_line_end();
   }
+  hand_over_console_output();
   running = false;
 }
 

@@ -232,6 +232,9 @@ std::size_t LineSource::request_size() const {
 }
 
 std::size_t LineSource::request(std::size_t at, std::size_t size) {
+  // Input may keep the run waiting (a typed answer, a data file on a FIFO): whoever watches
+  // the console sees everything up to this point first.
+  hand_over_console_output();
   for (;;) {
     const ssize_t got = ::read(unit_.handle, unit_.buffer.data() + at, size);
     if (got >= 0) {

@@ -2,7 +2,8 @@
 //
 // Owns the choice between the console's presentation (records shown at once, with line
 // advances and an owed line end) and a file's (records stored whole, each ended by CR LF, in
-// the unit's 1024-byte buffer). Used by the record builder of write_edited and write_free.
+// the unit's 1024-byte buffer, handed to the file at record boundaries by units.cpp). Used by the
+// record builder of write_edited and write_free.
 #pragma once
 
 #include "recio/unit_record.hpp"
@@ -38,9 +39,6 @@ public:
   void end_record();
 
 private:
-  void store_in_file(std::string_view bytes);
-  bool make_room_in_buffer();
-
   OutputTarget target_;
 };
 

@@ -5,7 +5,6 @@
 // it grows. Used by write_edited and write_free.
 #pragma once
 
-#include "recio/interrupts.hpp"
 #include "recio/presentation.hpp"
 #include "recio/unit_record.hpp"
 
@@ -48,12 +47,11 @@ private:
   bool first_piece_ = true;
 };
 
-// One write: finds the unit's target, holds interrupts back so that a file never receives half
-// a record, and lets build(target, record) build records that are presented as each one is
-// finished.
+// One write: finds the unit's target and lets build(target, record) build records that are
+// presented as each one is finished. A file's buffer holds whole records for the interrupt
+// handler (units.cpp); a console write never holds interrupts back.
 template <typename Build> void write_records(int unit, Build build) {
   const OutputTarget target = output_target(unit);
-  const DeferInterrupts defer;
   Presentation presentation(target);
   RecordBuilder record(presentation);
   build(target, record);

@@ -12,6 +12,8 @@ namespace recio {
 namespace {
 
 TerminationStep termination_step = nullptr;
+BeforeReportStep before_report_step = nullptr;
+bool exit_path_entered = false;
 
 struct NumberedText {
   int number;
@@ -78,6 +80,9 @@ void write_runtime_error_report(int number, StatementKind kind, std::string_view
   std::array<char, 8> prefix{};
   const char letter = kind == StatementKind::math ? 'M' : 'F';
   std::snprintf(prefix.data(), prefix.size(), "%c%04d", letter, number % 10000);
+  if (before_report_step != nullptr) {
+    before_report_step();
+  }
   put_error_text(line_end);
   put_error_text("run-time error ");
   put_error_text(prefix.data());
@@ -119,10 +124,16 @@ TerminationStep set_termination_step(TerminationStep step) {
   return previous;
 }
 
+void set_before_report_step(BeforeReportStep step) { before_report_step = step; }
+
 void exit_run(int status) {
   if (termination_step != nullptr) {
     termination_step(status);
   }
+  if (exit_path_entered) {
+    std::_Exit(status);
+  }
+  exit_path_entered = true;
   std::exit(status);
 }
 

@@ -55,8 +55,15 @@ void write_io_error_report(int number, StatementKind kind, std::string_view unit
 [[noreturn]] void report_io_error(int number, StatementKind kind, std::string_view unit_name);
 std::string_view io_error_message(int number);
 
+// Run before every report is written. The start of the run sets it to hand the held console
+// output over, so that standard output and standard error keep their order.
+using BeforeReportStep = void (*)();
+void set_before_report_step(BeforeReportStep step);
+
 // The process-exit path: runs the termination step, by default std::exit, which runs the
-// registered end_of_run. Tests replace the step to stay in their process.
+// registered end_of_run. Tests replace the step to stay in their process. Called again while
+// the exit path runs (a failure met by end_of_run), it ends the process at once with the
+// status given, since the exit path must not be entered twice.
 using TerminationStep = void (*)(int status);
 TerminationStep set_termination_step(TerminationStep step);
 [[noreturn]] void exit_run(int status);

@@ -36,12 +36,22 @@ struct UnitRecord {
   std::array<char, file_buffer_size> buffer{};
   std::size_t buffer_capacity = file_buffer_size;
   std::int32_t buffer_fill = 0;
+  // Files in writing mode: the buffer's bytes up to the end of its last whole record; the
+  // interrupt handler hands over no more than these.
+  std::int32_t record_end = 0;
   std::int32_t read_position = 0;
   std::int64_t position = 0; // byte offset in the file of the buffer's start
-  bool line_open = false;    // console records: a shown record's line end is still owed
-  bool writing = false;      // files: cut at the current position; the buffer may hold output
-  bool at_end = false;       // the end of the input has been met
-  bool interactive = false;  // console records: standard input and output are both terminals
+  // Files in writing mode: where the last whole record handed over ends, the point a failed
+  // write cuts the file back to.
+  std::int64_t whole_records_end = 0;
+  // Files in writing mode: record_end and position when the console output now held began,
+  // so that a console reader gone away does not leave the file rows its console never showed.
+  std::int32_t record_end_at_console_mark = 0;
+  std::int64_t position_at_console_mark = -1;
+  bool line_open = false;   // console records: a shown record's line end is still owed
+  bool writing = false;     // files: cut at the current position; the buffer may hold output
+  bool at_end = false;      // the end of the input has been met
+  bool interactive = false; // console records: standard input and output are both terminals
 
   std::string_view name() const { return {name_text.data(), name_length}; }
   void set_name(std::string_view text) {

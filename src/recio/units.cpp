@@ -5,48 +5,92 @@
 #include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
+#include "recio/write_failure.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace recio {
 namespace {
 
-// The report number for a failed cut or write of a file. Quota and file-size limits count as
-// a full disk; any other failure is still reported, so that no row is lost silently.
-int write_failure_number(int error) {
-  switch (error) {
-  case ENOSPC:
-  case EDQUOT:
-  case EFBIG:
-    return error_number::disk_full;
-  case EACCES:
-  case EPERM:
-  case EBADF:
-  case EROFS:
-    return error_number::write_access_denied;
-  default:
-    return error_number::write_failed;
-  }
+bool is_regular_file(int handle) {
+  struct stat status {};
+  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Hands the buffered output of a file in writing mode to the platform. Returns 0, or the
-// errno of a failure; the failed bytes are dropped, so that closing does not try them again.
+std::size_t buffer_capacity_of(const UnitRecord &unit) {
+  return std::min(unit.buffer_capacity, unit.buffer.size());
+}
+
+// After a failed write of the buffer's first `size` bytes: a regular file is cut back to the
+// end of the last whole record it received, so that no part of a record is left at its end.
+// The write may have placed some of the bytes; a record ends with CR LF, which no record of
+// the program holds within its text.
+void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
+  struct stat status {};
+  if (::fstat(unit.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return;
+  }
+  const auto received = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      status.st_size - unit.position, 0,
+      std::min<std::int64_t>(static_cast<std::int64_t>(size), unit.record_end)));
+  std::int64_t cut = unit.whole_records_end;
+  for (std::size_t end = received; end >= 2; --end) {
+    if (unit.buffer[end - 2] == '\r' && unit.buffer[end - 1] == '\n') {
+      cut = unit.position + static_cast<std::int64_t>(end);
+      break;
+    }
+  }
+  (void)::ftruncate(unit.handle, static_cast<off_t>(cut));
+}
+
+// Hands the first `size` bytes of the buffer to the file at `position` and moves the rest to
+// the buffer's front. Returns 0, or the errno of a failure; the buffered bytes are then
+// dropped, so that closing does not try them again.
+int hand_over_front(UnitRecord &unit, std::size_t size) {
+  const DeferInterrupts defer;
+  const int error = write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
+  if (error != 0) {
+    cut_back_to_whole_records(unit, size);
+    unit.buffer_fill = 0;
+    unit.record_end = 0;
+    return error;
+  }
+  const auto handed = static_cast<std::int32_t>(size);
+  unit.position += handed;
+  if (handed == unit.record_end) {
+    unit.whole_records_end = unit.position;
+  }
+  std::copy(unit.buffer.begin() + handed, unit.buffer.begin() + unit.buffer_fill,
+            unit.buffer.begin());
+  unit.buffer_fill -= handed;
+  unit.record_end = std::max(unit.record_end - handed, 0);
+  unit.read_position = 0;
+  return 0;
+}
+
+// Hands all of the buffered output of a file in writing mode to the platform.
 int hand_over_buffer(UnitRecord &unit) {
-  if (unit.kind != UnitKind::text_file || !unit.writing || unit.buffer_fill == 0) {
+  if (unit.kind != UnitKind::text_file || !unit.writing || unit.buffer_fill <= 0) {
     return 0;
   }
-  const DeferInterrupts defer;
-  const auto size = static_cast<std::size_t>(unit.buffer_fill);
-  const int error = write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
-  if (error == 0) {
-    unit.position += unit.buffer_fill;
-    unit.read_position = 0;
+  return hand_over_front(unit, static_cast<std::size_t>(unit.buffer_fill));
+}
+
+void report_write_failure(const UnitRecord &unit, int error) {
+  report_io_error(write_failure_number(error), StatementKind::write, unit.name());
+}
+
+// A full buffer makes room for the rest of a record: the whole records before it go to the
+// file, or, for a record longer than the buffer, the buffer as it stands.
+void make_room(UnitRecord &unit) {
+  const std::int32_t size = unit.record_end > 0 ? unit.record_end : unit.buffer_fill;
+  if (const int error = hand_over_front(unit, static_cast<std::size_t>(size)); error != 0) {
+    report_write_failure(unit, error);
   }
-  unit.buffer_fill = 0;
-  return error;
 }
 
 void delete_file_of(const UnitRecord &unit) {
@@ -79,7 +123,7 @@ int disconnect(UnitRecord &unit, CloseStatus status) {
 
 void flush_unit(UnitRecord &unit) {
   if (const int error = hand_over_buffer(unit); error != 0) {
-    report_io_error(write_failure_number(error), StatementKind::write, unit.name());
+    report_write_failure(unit, error);
   }
 }
 
@@ -87,11 +131,39 @@ void begin_file_output(UnitRecord &unit) {
   if (unit.writing) {
     return;
   }
-  if (::ftruncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
-    const int error = errno == EINVAL ? EBADF : errno; // EINVAL: not open for writing
-    report_io_error(write_failure_number(error), StatementKind::write, unit.name());
+  // Only a regular file can be cut; a device, a FIFO or a pipe takes the records as they come.
+  if (is_regular_file(unit.handle) &&
+      ::ftruncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
+    report_write_failure(unit, errno == EINVAL ? EBADF : errno); // EINVAL: not open for writing
   }
+  unit.whole_records_end = unit.position;
   unit.writing = true;
+}
+
+void store_in_file(UnitRecord &unit, std::string_view bytes) {
+  const DeferInterrupts defer;
+  const std::size_t capacity = buffer_capacity_of(unit);
+  if (capacity == 0 || unit.buffer_fill < 0) {
+    return; // a record whose buffer state is out of range is left alone
+  }
+  while (!bytes.empty()) {
+    if (static_cast<std::size_t>(unit.buffer_fill) >= capacity) {
+      make_room(unit);
+    }
+    const auto fill = static_cast<std::size_t>(unit.buffer_fill);
+    const std::size_t stored = bytes.copy(unit.buffer.data() + fill, capacity - fill);
+    unit.buffer_fill += static_cast<std::int32_t>(stored);
+    bytes.remove_prefix(stored);
+  }
+}
+
+void end_file_record(UnitRecord &unit) {
+  const DeferInterrupts defer;
+  store_in_file(unit, line_end);
+  unit.record_end = unit.buffer_fill;
+  if (static_cast<std::size_t>(unit.buffer_fill) >= buffer_capacity_of(unit)) {
+    flush_unit(unit); // a buffer filled by whole records goes to the file at once
+  }
 }
 
 void close_unit(int unit_number, CloseStatus status) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,6 +23,14 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+std::string repeated(const std::string &text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
 
 std::size_t count_of(const std::string &text, const std::string &part) {
   std::size_t count = 0;
@@ -101,6 +110,21 @@ public:
   }
 
   void send_signal(int signal) { ::kill(pid_, signal); }
+
+  // Waits up to the timeout for the end of the process without reading its output.
+  bool ends_unread_within(std::chrono::milliseconds timeout, RunResult &result) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    pid_ = -1;
+    record_status(status, result);
+    return true;
+  }
 
   // Waits for the end of the process; collects the rest of its output while it lasts.
   RunResult finish() {
@@ -254,11 +278,35 @@ std::string signal_name(const ::testing::TestParamInfo<int> &info) {
     return "Terminate";
   case SIGHUP:
     return "HangUp";
+  case SIGQUIT:
+    return "Quit";
   }
   return "Signal" + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalMidFile, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+// Rows past the first 1024 bytes: whole rows only, in order, whatever the signal.
+TEST_P(SignalMidFile, KeepsWholeRowsBeyondTheFirstBuffer) {
+  const int signal = GetParam();
+  ASSERT_TRUE(evaluates(repeated("10 5\n", 20), "Power:  .5841", 20));
+  run.send_signal(signal);
+  const RunResult result = run.finish();
+
+  EXPECT_EQ(result.signal, signal);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.read("res.txt"), results_header() + repeated(row_164_2_10_5(), 20));
+}
+
+// Signals whose default action dumps core leave no core file behind in the tests.
+[[maybe_unused]] const bool no_core_files = [] {
+  const rlimit none{0, 0};
+  return ::setrlimit(RLIMIT_CORE, &none) == 0;
+}();
+
+// Every signal whose default action ends the process, including one that dumps core.
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidFile,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,
+                                           SIGRTMIN + 1),
                          signal_name);
 
 // Rows past the first 1024 bytes: one buffer has gone to the file, the rest is still held.
@@ -288,6 +336,30 @@ TEST_F(MidFileRun, ReaderQuittingEarlyKeepsEveryRowWrittenBeforeIt) {
   EXPECT_EQ(result.signal, SIGPIPE);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.read("res.txt"), three_rows());
+}
+
+// A console that nobody reads does not hold a terminating signal back: the run ends at once,
+// with the whole rows written so far.
+TEST(UnreadConsole, TerminateEndsTheRunPromptly) {
+  WorkDir dir;
+  dir.write("data.txt", repeated("10 5\n", 20000));
+  PipedProcess run(dir, "y\nres.txt\ny\ndata.txt\n1.64 2\n");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (dir.read("res.txt").size() < 2048 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(run.wait_until_blocked()); // its standard output is full
+  run.send_signal(SIGTERM);
+  RunResult result;
+  ASSERT_TRUE(run.ends_unread_within(3s, result));
+
+  EXPECT_EQ(result.signal, SIGTERM);
+  const std::string rows = dir.read("res.txt");
+  const std::string header = results_header();
+  const std::string row = row_164_2_10_5();
+  ASSERT_GT(rows.size(), header.size());
+  const std::size_t whole_rows = (rows.size() - header.size()) / row.size();
+  EXPECT_EQ(rows, header + repeated(row, static_cast<int>(whole_rows)));
 }
 
 // Ctrl-C typed at the keyboard while the program waits for a record, as the banner offers.

@@ -125,8 +125,9 @@ TEST_F(OutputFileBuffer, NothingReachesTheFileUntilTheBufferIsFull) {
   EXPECT_EQ(read_file(path_), first_records + "y\r\n");
 }
 
-TEST_F(OutputFileBuffer, RecordSplitAcrossTwoFlushes) {
-  // Twelve bytes per record: the 86th record spans bytes 1021 to 1032.
+TEST_F(OutputFileBuffer, IsHandedOverAtRecordBoundaries) {
+  // Twelve bytes per record: the 86th record would span bytes 1021 to 1032. The file gets the
+  // 85 whole records before it (1020 bytes), never part of a record; the buffer keeps the 86th.
   for (int record = 0; record < 86; ++record) {
     recio::write_edited(1, "('abcdefghij')", {});
   }
@@ -134,7 +135,9 @@ TEST_F(OutputFileBuffer, RecordSplitAcrossTwoFlushes) {
   for (int record = 0; record < 86; ++record) {
     expected += "abcdefghij\r\n";
   }
-  EXPECT_EQ(read_file(path_), expected.substr(0, 1024));
+  EXPECT_EQ(read_file(path_), expected.substr(0, 1020));
+  EXPECT_EQ(unit_->buffer_fill, 12);
+  EXPECT_EQ(unit_->record_end, 12);
   recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_), expected);
 }
