@@ -221,9 +221,9 @@ TEST_F(InputTerminal, AnswerLineLeavesTheOwedLineEnd) {
   console_unit.line_open = true;
   terminal.type("data.txt\n");
   std::array<char, 260> answer{};
-  std::size_t length = 0;
-  ASSERT_TRUE(recio::read_console_answer_line(answer, length));
-  EXPECT_EQ(std::string(answer.data(), length), "data.txt");
+  recio::LineRest kept;
+  ASSERT_TRUE(recio::read_console_answer_line(answer, kept));
+  EXPECT_EQ(std::string(answer.data(), kept.length), "data.txt");
   EXPECT_EQ(terminal.shown(), "");
   EXPECT_TRUE(console_unit.line_open);
 }
@@ -366,11 +366,11 @@ protected:
   // The next answer line, or "<end>".
   std::string answer(std::size_t room = 260) {
     std::vector<char> out(room);
-    std::size_t length = 0;
-    if (!recio::read_console_answer_line(out, length)) {
+    recio::LineRest kept;
+    if (!recio::read_console_answer_line(out, kept)) {
       return "<end>";
     }
-    return {out.data(), length};
+    return {out.data(), kept.length};
   }
 };
 
