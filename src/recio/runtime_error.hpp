@@ -60,12 +60,9 @@ std::string_view io_error_message(int number);
 using BeforeReportStep = void (*)();
 void set_before_report_step(BeforeReportStep step);
 
-// The process-exit path: runs the termination step, by default std::exit, which runs the
-// registered end_of_run. Tests replace the step to stay in their process. Called again while
+// The process-exit path: std::exit, which runs the registered end_of_run. Called again while
 // the exit path runs (a failure met by end_of_run), it ends the process at once with the
 // status given, since the exit path must not be entered twice.
-using TerminationStep = void (*)(int status);
-TerminationStep set_termination_step(TerminationStep step);
 [[noreturn]] void exit_run(int status);
 
 } // namespace recio
