@@ -9,6 +9,7 @@
 #include "recio/unit_record.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace recio {
@@ -36,9 +37,11 @@ private:
   void move_to(std::int64_t target);
   void put(std::int64_t column, char c);
   void hand_over_held_piece();
+  void blank_held_columns();
 
   Presentation &presentation_;
   std::array<char, file_buffer_size> held_{};
+  std::size_t held_used_ = 0; // columns of held_ written since it was last blank
   std::int64_t piece_size_;
   std::int64_t first_held_column_ = 1;
   std::int64_t current_column_ = 1;
