@@ -1,36 +1,62 @@
-# make run:  build smrpower and start it in this terminal.
-# make test: build with warnings as errors and run every test, then again under
-#            AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
-# make bench: release build; whole-process runs of the data-file mode on 10^5 and 10^6
-#            generated records (checked against the stored output checksums), start-up
-#            time, micro-benchmarks.
+# make / make run: build smrpower (no tests, warnings not fatal); make run starts it in this
+#                  terminal.
+# make test:       check the formatting, build with warnings as errors and run every test, then
+#                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang,
+#                  and run each fuzz target for a few seconds.
+# make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
+#                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
+# make bench:      release build; whole-process runs of the data-file mode on 10^5 and 10^6
+#                  generated records (checked against the stored output checksums), start-up
+#                  time, micro-benchmarks.
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
-PACKAGES := cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev
 BUILD := build
+TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
 RELEASE_BUILD := build-release
-CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=ON
+CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
+FORMATTED := $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp')
+FUZZ_SECONDS := 60
+# In make test the targets only have to keep building and running.
+TEST_FUZZ_SECONDS := 3
 
-.PHONY: run test deps build build-sanitize build-release bench bench-exhaustive
+.PHONY: all program run test fuzz deps format-check build-test build-sanitize build-release \
+  bench bench-exhaustive
+
+all: program
 
 deps:
 	@tools/ensure-packages $(PACKAGES)
 
-build: deps
-	$(CONFIGURE) -S . -B $(BUILD)
-	cmake --build $(BUILD)
+program: deps
+	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) --target smrpower
+
+# The program's own status and interrupts end the run, not make: no error lines from make.
+run: program
+	@trap 'true' INT TERM HUP; $(BUILD)/smrpower; exit 0
+
+format-check: deps
+	clang-format --dry-run --Werror $(FORMATTED)
+
+build-test: deps
+	$(TEST_CONFIGURE) -S . -B $(TEST_BUILD)
+	cmake --build $(TEST_BUILD)
 
 build-sanitize: deps
-	$(CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -S . -B $(SANITIZE_BUILD)
+	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -DSMR_FUZZ=ON \
+	  -S . -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD)
 
-test: build build-sanitize
-	ctest --test-dir $(BUILD) --output-on-failure -j2
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
+test: format-check build-test build-sanitize
+	@tools/run-tests $(TEST_BUILD)
+	@tools/run-tests $(SANITIZE_BUILD)
+	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
 
-run: build
-	@$(BUILD)/smrpower
+fuzz: build-sanitize
+	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 build-release: deps
 	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=ON -S . -B $(RELEASE_BUILD)
