@@ -6,7 +6,8 @@
 #
 # For 10^5 and 10^6 generated records: one warm-up run whose outputs (standard output,
 # standard error, results file, exit status) must match the checksums in bench/reference.txt,
-# then five timed runs; prints the median wall time and the largest peak resident set.
+# then five timed runs; prints the median wall and CPU (user + system) times and the largest
+# peak resident set.
 # --record writes bench/reference.txt instead of checking it (only for the program as it
 # stood before a change: the reference is what every later build must reproduce).
 set -euo pipefail
@@ -17,7 +18,7 @@ workdir=$3
 mode=${4:-check}
 reference=$(dirname "$(realpath "$0")")/reference.txt
 runs=5
-record_counts=(100000 1000000)
+record_counts=(${BENCH_RECORDS:-100000 1000000}) # BENCH_RECORDS="100000" runs one size
 
 mkdir -p "$workdir"
 cd "$workdir"
@@ -27,7 +28,7 @@ answers() { printf 'y\nresults.txt\ny\ndata.txt\n1.64 2\n'; }
 run_once() {
   rm -f results.txt
   set +e
-  answers | /usr/bin/time -f '%e %M' -o time.txt "$smrpower" >stdout.txt 2>stderr.txt
+  answers | /usr/bin/time -f '%e %M %U %S' -o time.txt "$smrpower" >stdout.txt 2>stderr.txt
   echo $? >status.txt
   set -e
 }
@@ -59,8 +60,9 @@ for records in "${record_counts[@]}"; do
   done
   wall=$(cut -d' ' -f1 times.txt | median)
   rss=$(cut -d' ' -f2 times.txt | sort -n | tail -1)
-  printf '%8d records: wall %6.2f s (median of %d), peak RSS %6d KiB\n' \
-    "$records" "$wall" "$runs" "$rss"
+  cpu=$(awk '{ print $3 + $4 }' times.txt | median)
+  printf '%8d records: wall %6.2f s, CPU %6.2f s (medians of %d), peak RSS %6d KiB\n' \
+    "$records" "$wall" "$cpu" "$runs" "$rss"
 done
 if [ "$mode" = --record ]; then
   mv "$reference.new" "$reference"
