@@ -39,8 +39,7 @@ public:
   }
 
   void open(int unit, recio::OpenStatus status = recio::OpenStatus::unknown) const {
-    recio::open_unit(unit, {line_.data(), length_}, status,
-                     {std::tuple_size_v<NameItem>, beyond_});
+    recio::open_unit(unit, {line_.data(), length_}, status, {std::tuple_size_v<NameItem>, beyond_});
   }
 
 private:
