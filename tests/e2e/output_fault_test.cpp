@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -101,6 +102,8 @@ struct ConsoleFault {
   std::string report; // on standard error, when it is a file
 };
 
+void PrintTo(const ConsoleFault &fault, std::ostream *out) { *out << fault.name; }
+
 class ConsoleOutputFault : public ::testing::TestWithParam<ConsoleFault> {};
 
 // Every result of such a run is lost: it must not end as a success.
@@ -164,6 +167,8 @@ struct ResultsDevice {
   int exit_status;
   std::string report;
 };
+
+void PrintTo(const ResultsDevice &device_case, std::ostream *out) { *out << device_case.name; }
 
 class ResultsOnADevice : public ::testing::TestWithParam<ResultsDevice> {};
 
