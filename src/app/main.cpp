@@ -1,10 +1,15 @@
 // smrpower: power of cohort studies by the square-root transformation, with exact Poisson
-// confidence limits and p-values for the observed SMR.
+// confidence limits and p-values for the observed SMR. An option as the first argument starts
+// the command line; anything else, the dialogue.
+#include "cli/command_line.hpp"
 #include "dialogue/dialogue.hpp"
 #include "recio/named_files.hpp"
 #include "recio/units.hpp"
 
 int main(int argc, char **argv) {
+  if (cli::wants_command_line(argc, argv)) {
+    return cli::run_command_line(argc, argv);
+  }
   recio::set_command_line(argc, argv);
   recio::runtime_startup();
   dialogue::run_dialogue();

@@ -1,0 +1,83 @@
+#include "cli/exact_statistics.hpp"
+
+#include <boost/math/policies/policy.hpp>
+#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cli {
+namespace {
+
+// Double precision throughout (no internal promotion to long double): the figures are printed
+// to at most 17 digits and the library keeps them within a few units of the last place.
+using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+const Policy policy{};
+
+// P(X >= c) for X Poisson with mean mu: the regularised lower incomplete gamma P(c, mu).
+double upper_tail_from(double c, double mu) {
+  return c <= 0.0 ? 1.0 : boost::math::gamma_p(c, mu, policy);
+}
+
+} // namespace
+
+MeanLimits garwood_limits(double O, double level) {
+  const double half_alpha = (1.0 - level) / 2.0;
+  const double lower = O == 0.0 ? 0.0 : boost::math::gamma_p_inv(O, half_alpha, policy);
+  const double upper = boost::math::gamma_q_inv(O + 1.0, half_alpha, policy);
+  return {lower, upper};
+}
+
+PoissonTails poisson_tails(double O, double mu) {
+  return {upper_tail_from(O, mu), boost::math::gamma_q(O + 1.0, mu, policy),
+          boost::math::gamma_p_derivative(O + 1.0, mu, policy)};
+}
+
+double normal_upper_tail(double z) { return boost::math::erfc(z / std::sqrt(2.0), policy) / 2.0; }
+
+double one_sided_alpha(double zalpha) { return normal_upper_tail(zalpha); }
+
+// P(c, E) falls as c grows. A Cornish-Fisher estimate of the Poisson quantile,
+// E + z sqrt(E) + (z^2 + 2) / 6 with z the normal deviate of alpha, starts the search, which then
+// steps along the whole numbers until P(c - 1, E) > alpha >= P(c, E): usually two evaluations.
+double critical_count(double E, double zalpha) {
+  const double alpha = one_sided_alpha(zalpha);
+  const double estimate = std::floor(E + zalpha * std::sqrt(E) + (zalpha * zalpha + 2.0) / 6.0);
+  double c = std::max(1.0, estimate);
+  while (c > 1.0 && upper_tail_from(c - 1.0, E) <= alpha) {
+    c -= 1.0;
+  }
+  while (upper_tail_from(c, E) > alpha) {
+    c += 1.0;
+  }
+  return c;
+}
+
+double exact_test_power(double E, double smr_theor, double zalpha) {
+  return upper_tail_from(critical_count(E, zalpha), E * smr_theor);
+}
+
+double sqrt_zpower(double E, double smr_theor, double zalpha) {
+  return zalpha - 2.0 * std::sqrt(E) * (std::sqrt(smr_theor) - 1.0);
+}
+
+RecordResults exact_results(double O, double E, const StudyDesign &design) {
+  const MeanLimits limits = garwood_limits(O, design.level);
+  const PoissonTails tails = poisson_tails(O, E);
+  const double smaller_tail = std::min(tails.upper, tails.lower);
+
+  RecordResults results;
+  results.smr = O / E;
+  results.lower = limits.lower / E;
+  results.upper = limits.upper / E;
+  results.p_one_sided = O >= E ? tails.upper : tails.lower;
+  results.p_two_sided = std::min(1.0, 2.0 * smaller_tail);
+  results.p_mid_two_sided = std::min(1.0, 2.0 * smaller_tail - tails.point);
+  results.zpower = sqrt_zpower(E, design.smr_theor, design.zalpha);
+  results.power = normal_upper_tail(results.zpower);
+  results.power_exact = exact_test_power(E, design.smr_theor, design.zalpha);
+  return results;
+}
+
+} // namespace cli
