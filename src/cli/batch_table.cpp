@@ -9,6 +9,7 @@
 #include "cli/table_reader.hpp"
 #include "cli/table_writer.hpp"
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -51,26 +52,6 @@ Outcome evaluate(const TableRecord &record, const Settings &settings) {
     outcome.fault = std::string("cannot compute the exact figures: ") + error.what();
   }
   return outcome;
-}
-
-void evaluate_range(const std::vector<TableRecord> &records, std::vector<Outcome> &outcomes,
-                    std::size_t begin, std::size_t end, const Settings &settings) {
-  for (std::size_t i = begin; i < end; ++i) {
-    outcomes[i] = evaluate(records[i], settings);
-  }
-}
-
-// Half the block on a second thread, half on this one.
-void evaluate_block(const std::vector<TableRecord> &records, std::size_t count,
-                    std::vector<Outcome> &outcomes, const Settings &settings) {
-  const std::size_t half = count / 2;
-  if (half == 0) {
-    evaluate_range(records, outcomes, 0, count, settings);
-    return;
-  }
-  std::thread helper([&] { evaluate_range(records, outcomes, half, count, settings); });
-  evaluate_range(records, outcomes, 0, half, settings);
-  helper.join();
 }
 
 void write_optional(TableWriter &writer, const std::optional<double> &value) {
@@ -118,17 +99,26 @@ std::string joined_names(const std::vector<std::string> &names) {
   return text.empty() ? "none" : text;
 }
 
+// A block of records: filled by the reader on the main thread, evaluated on the helper thread
+// while the reader fills the other block, then written on the main thread.
+struct Block {
+  std::string source; // the name of the table the records come from
+  std::vector<TableRecord> records{block_size};
+  std::vector<Outcome> outcomes{block_size};
+  std::size_t count = 0;
+};
+
 class BatchRun {
 public:
   explicit BatchRun(const Settings &settings)
       : settings_(settings), output_(settings.output),
-        writer_(output_, settings.format, settings.digits), errors_(stderr), records_(block_size),
-        outcomes_(block_size) {}
+        writer_(output_, settings.format, settings.digits), errors_(stderr) {}
 
   int run() {
     for (const auto &path : settings_.data) {
       read_table(path);
     }
+    finish_evaluation();
     if (errors_.count() > 0) {
       return 2;
     }
@@ -147,47 +137,68 @@ public:
 private:
   void read_table(const std::string &path) {
     TableReader reader(path, errors_, settings_.method == Method::classic);
-    current_name_ = reader.lines().name();
     take_columns(reader);
-    std::size_t held = 0;
-    while (reader.next(records_[held])) {
-      if (++held == block_size) {
-        finish_block(held);
-        held = 0;
+    Block *filling = &blocks_[filling_index_];
+    filling->source = reader.lines().name();
+    while (reader.next(filling->records[filling->count])) {
+      if (++filling->count == block_size) {
+        hand_over(*filling);
+        filling = &blocks_[filling_index_];
+        filling->source = reader.lines().name();
         progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
                          counts_.records);
       }
     }
-    finish_block(held);
+    hand_over(*filling);
   }
 
   // The first table sets the output's columns; the others must carry the same ones.
   void take_columns(const TableReader &reader) {
-    if (!first_path_) {
-      first_path_ = current_name_;
+    const std::string &name = reader.lines().name();
+    if (!first_name_) {
+      first_name_ = name;
       carried_ = reader.carried_names();
       writer_.header(output_columns(carried_));
     } else if (reader.carried_names() != carried_) {
-      throw CommandLineError(current_name_ + ": its carried columns (" +
+      throw CommandLineError(name + ": its carried columns (" +
                              joined_names(reader.carried_names()) + ") differ from those of " +
-                             *first_path_ + " (" + joined_names(carried_) + ")");
+                             *first_name_ + " (" + joined_names(carried_) + ")");
     }
   }
 
-  void finish_block(std::size_t count) {
-    if (errors_.count() > 0) {
-      return; // nothing will be written: only the remaining lines are checked
+  // Writes the block being evaluated, then starts evaluating this one and fills the other.
+  void hand_over(Block &block) {
+    finish_evaluation();
+    filling_index_ ^= 1U;
+    if (errors_.count() > 0 || block.count == 0) {
+      block.count = 0; // nothing will be written: the remaining lines are only checked
+      return;
     }
-    evaluate_block(records_, count, outcomes_, settings_);
-    for (std::size_t i = 0; i < count; ++i) {
-      const Outcome &outcome = outcomes_[i];
+    evaluating_ = &block;
+    helper_ = std::jthread([&block, this] {
+      for (std::size_t i = 0; i < block.count; ++i) {
+        block.outcomes[i] = evaluate(block.records[i], settings_);
+      }
+    });
+  }
+
+  void finish_evaluation() {
+    if (evaluating_ == nullptr) {
+      return;
+    }
+    helper_.join();
+    Block &block = *evaluating_;
+    evaluating_ = nullptr;
+    for (std::size_t i = 0; i < block.count; ++i) {
+      const Outcome &outcome = block.outcomes[i];
       if (!outcome.fault.empty()) {
-        errors_.report(current_name_, records_[i].line, outcome.fault);
+        errors_.report(block.source, block.records[i].line, outcome.fault);
       } else if (errors_.count() == 0) {
-        write_row(writer_, records_[i], outcome.results);
-        count_record(records_[i]);
+        write_row(writer_, block.records[i], outcome.results);
+        count_record(block.records[i]);
       }
     }
+    block.count = 0;
   }
 
   void count_record(const TableRecord &record) {
@@ -201,11 +212,12 @@ private:
   TableWriter writer_;
   InputErrors errors_;
   Progress progress_;
-  std::vector<TableRecord> records_;
-  std::vector<Outcome> outcomes_;
-  std::optional<std::string> first_path_;
+  std::array<Block, 2> blocks_;
+  unsigned filling_index_ = 0;
+  Block *evaluating_ = nullptr;
+  std::jthread helper_; // after the blocks, so that it is joined before they go
+  std::optional<std::string> first_name_;
   std::vector<std::string> carried_;
-  std::string current_name_;
   RecordCounts counts_;
 };
 
