@@ -1,23 +1,29 @@
 #include "dialogue/dialogue.hpp"
 
 #include "dialogue/file_options.hpp"
-#include "recio/input.hpp"
-#include "recio/output.hpp"
-#include "recio/units.hpp"
+#include "dialogue/layouts.hpp"
+#include "dialogue/state.hpp"
+#include "recio/console.hpp"
+#include "recio/end_of_run.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
+#include "recio/write_edited.hpp"
+#include "recio/write_free.hpp"
 #include "stats/evaluate_record.hpp"
 
 #include <array>
 #include <span>
 
 namespace dialogue {
+namespace {
+
+using recio::console_unit_number;
 
 DialogueState state{};
 
-namespace {
-
 char read_answer() {
   char answer = '\0';
-  recio::read_edited(recio::console, answer_layout, std::span<char>(&answer, 1));
+  recio::read_edited(console_unit_number, answer_layout, std::span<char>(&answer, 1));
   return answer;
 }
 
@@ -26,47 +32,42 @@ char read_answer() {
 bool get_record() {
   stats::StudyRecord &record = state.record;
   if (state.reading_data_file == 0) {
-    recio::write_edited(recio::console, keyboard_prompt_layout, {});
+    recio::write_edited(console_unit_number, keyboard_prompt_layout, {});
     const std::array<float *, 4> inputs{&record.zalpha, &record.smr_theor, &record.observed,
                                         &record.expected};
-    recio::read_free(recio::console, inputs, false);
+    recio::read_free(console_unit_number, inputs, recio::AtEndOfFile::end_the_run);
     return true;
   }
-  return read_data_pair();
+  return read_data_pair(state);
 }
 
 void write_result_block() {
-  const stats::StudyRecord &record = state.record;
-  const std::array<float, 6> results{record.smr,     record.ci_lower, record.ci_upper,
-                                     record.p_value, record.zpower,   record.power};
-  recio::write_edited(recio::console, result_block_layout, results);
+  recio::write_edited(console_unit_number, result_block_layout, result_block_values(state.record));
 }
 
 } // namespace
 
-bool answered_yes(char answer) { return answer == 'y' || answer == 'Y'; }
-
 void run_dialogue() {
-  recio::write_edited(recio::console, banner_layout, {});
+  recio::write_edited(console_unit_number, banner_layout, {});
   state.results_answer = read_answer();
   if (answered_yes(state.results_answer)) {
-    open_results_file();
+    open_results_file(state);
   }
   state.reading_data_file = 0;
-  recio::write_free(recio::console, data_question);
+  recio::write_free(console_unit_number, data_question);
   state.data_answer = read_answer();
   if (answered_yes(state.data_answer)) {
-    open_data_file();
+    open_data_file(state);
   }
   // A negative zalpha ends the loop unevaluated; 0 and -0 go on.
   while (get_record() && state.record.zalpha >= 0.0f) {
     stats::evaluate_record(state.record);
     write_result_block();
     if (answered_yes(state.results_answer)) {
-      write_results_row();
+      write_results_row(state);
     }
   }
-  close_files();
+  close_files(state);
   recio::stop_run();
 }
 

@@ -1,5 +1,7 @@
 #include "recio/free_format_number.hpp"
 
+#include "recio/characters.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -24,8 +26,6 @@ struct DecimalNumber {
   long scale = 0; // value = digits (as an integer) times ten to this power
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
 void add_digit(DecimalNumber &number, char digit, bool after_point) {

@@ -1,12 +1,13 @@
 #include "recio/line_source.hpp"
 
-#include "recio/output.hpp"
+#include "recio/console.hpp"
 #include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
+#include "recio/unit_number_text.hpp"
+#include "recio/unit_table.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -22,7 +23,17 @@ constexpr std::size_t longest_typed_line = 130;
 
 void fail_read(int number, std::string_view unit_name) {
   report_io_error(number, StatementKind::read, unit_name);
-  std::abort(); // a report returns only while end_of_run closes the units, which never reads
+}
+
+UnitRecord &input_record(int unit) {
+  if (unit == console_unit_number) {
+    return console_unit;
+  }
+  UnitRecord *record = find_unit(unit);
+  if (record == nullptr) {
+    fail_read(error_number::request_failed, UnitNumberText(unit).view());
+  }
+  return record->is_console_device ? console_unit : *record;
 }
 
 LineSource::LineSource(UnitRecord &unit, bool announce_finished_lines)

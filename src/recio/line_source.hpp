@@ -16,7 +16,7 @@
 // In each, a last line without its line feed gets one at the end of the input.
 #pragma once
 
-#include "recio/units.hpp"
+#include "recio/unit_record.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -29,6 +29,11 @@ inline constexpr int end_of_input_mark = -2;
 
 // Ends the run with the report of a failed read of the named unit.
 [[noreturn]] void fail_read(int number, std::string_view unit_name);
+
+// The record a read of this unit takes its lines from: console_unit for console_unit_number
+// and for units connected to the console device. A unit that is not connected ends the run
+// with a READ report.
+UnitRecord &input_record(int unit);
 
 class LineSource {
 public:

@@ -1,15 +1,17 @@
 #include "recio/named_files.hpp"
 
-#include "recio/input.hpp"
-#include "recio/platform.hpp"
+#include "recio/characters.hpp"
+#include "recio/console.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/device_names.hpp"
 #include "recio/runtime_error.hpp"
+#include "recio/unit_number_text.hpp"
+#include "recio/unit_table.hpp"
 #include "recio/units.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +19,11 @@
 namespace recio {
 namespace {
 
-// A file name being opened: at most max_name_length characters, kept NUL-terminated for the
-// platform's calls.
-class NameWorkArea {
+// A file name being opened: without its leading and trailing blanks, at most max_name_length
+// characters, kept NUL-terminated for the platform's calls.
+class FileName {
 public:
-  void assign_stripped(std::string_view text) {
+  explicit FileName(std::string_view text) {
     text = text.substr(0, max_name_length);
     const auto first = text.find_first_not_of(' ');
     text = first == std::string_view::npos ? std::string_view{} : text.substr(first);
@@ -39,65 +41,12 @@ private:
   std::size_t length_ = 0;
 };
 
-NameWorkArea work_area;
-
 int argument_count = 0;
 const char *const *arguments = nullptr;
 int command_line_cursor = 1; // the first argument after the program's own name
 
-enum class Device { none, console, standard_error, null, unavailable };
-
-struct DeviceName {
-  std::string_view name;
-  Device device;
-};
-
-// Device names of the console and its neighbours. Serial and printer ports name no device on
-// this platform: opening one is reported as a missing file, and no file of that name is made.
-constexpr std::array device_names{
-    DeviceName{"CON", Device::console},        DeviceName{"USER", Device::console},
-    DeviceName{"ERR", Device::standard_error}, DeviceName{"NUL", Device::null},
-    DeviceName{"AUX", Device::unavailable},    DeviceName{"LINE", Device::unavailable},
-    DeviceName{"PRN", Device::unavailable},    DeviceName{"COM1", Device::unavailable},
-    DeviceName{"COM2", Device::unavailable},   DeviceName{"COM3", Device::unavailable},
-    DeviceName{"COM4", Device::unavailable},   DeviceName{"LPT1", Device::unavailable},
-    DeviceName{"LPT2", Device::unavailable},   DeviceName{"LPT3", Device::unavailable},
-    DeviceName{"LPT4", Device::unavailable},
-};
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
-// The part of the name before its last "." names a device when it is 3 or 4 characters long
-// and in the table. An extension is dropped (con.txt is the console), except that a name
-// beginning with E, L or U that has one is an ordinary file (err.txt, line.dat, user.dat).
-Device device_named(std::string_view name) {
-  const auto dot = name.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-  if (stem.size() != 3 && stem.size() != 4) {
-    return Device::none;
-  }
-  if (dot != std::string_view::npos) {
-    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
-    if (first == 'E' || first == 'L' || first == 'U') {
-      return Device::none;
-    }
-  }
-  for (const auto &entry : device_names) {
-    if (equal_ignoring_case(stem, entry.name)) {
-      return entry.device;
-    }
-  }
-  return Device::none;
-}
-
-[[noreturn]] void fail_open(int number) {
-  report_io_error(number, StatementKind::open, work_area.view());
-  exit_run(1); // not reached: only end_of_run's closing lets a report return
+[[noreturn]] void fail_open(int number, const FileName &name) {
+  report_io_error(number, StatementKind::open, name.view());
 }
 
 int open_failure_number(int error) {
@@ -125,57 +74,35 @@ int open_failure_number(int error) {
   }
 }
 
-void write_console_text(std::string_view text) {
-  (void)write_all(console_output_record().output_handle, text);
-}
-
 void write_unit_prompt(int unit) {
-  std::array<char, 16> digits{};
-  const auto end = std::to_chars(digits.begin(), digits.end(), unit).ptr;
   write_console_text("File name missing or blank - please enter file name\r\nUNIT ");
-  write_console_text({digits.data(), static_cast<std::size_t>(end - digits.begin())});
+  write_console_text(UnitNumberText(unit).view());
   write_console_text("? ");
 }
 
 // A blank name: the next command-line argument, or else the console's answer to a prompt,
 // repeated until it is not blank. The prompt and its answer bypass record editing.
-void prompt_for_file_name(int unit) {
+FileName prompt_for_file_name(int unit) {
   if (arguments != nullptr && command_line_cursor < argument_count) {
-    work_area.assign_stripped(arguments[command_line_cursor++]);
-    if (!work_area.blank()) {
-      return;
+    FileName argument(arguments[command_line_cursor++]);
+    if (!argument.blank()) {
+      return argument;
     }
-  } else if (console_output_record().line_open) {
-    write_console_text("\r\n");
+  } else {
+    write_owed_line_end();
   }
   std::array<char, max_name_length + 1> answer{};
-  while (work_area.blank()) {
+  for (;;) {
     write_unit_prompt(unit);
     std::size_t length = 0;
     if (!read_console_answer_line(answer, length)) {
       report_io_error(error_number::end_of_file, StatementKind::read, console_unit.name());
-      exit_run(1);
     }
-    work_area.assign_stripped({answer.data(), length});
-  }
-}
-
-UnitSlot *lowest_free_slot() {
-  for (auto &slot : unit_table) {
-    if (!slot.in_use) {
-      return &slot;
+    FileName typed({answer.data(), length});
+    if (!typed.blank()) {
+      return typed;
     }
   }
-  return nullptr;
-}
-
-UnitSlot *slot_of(int unit) {
-  for (auto &slot : unit_table) {
-    if (slot.in_use && slot.unit_number == unit) {
-      return &slot;
-    }
-  }
-  return nullptr;
 }
 
 bool same_file(const UnitRecord &record, const struct stat &file) {
@@ -184,66 +111,61 @@ bool same_file(const UnitRecord &record, const struct stat &file) {
          connected.st_dev == file.st_dev && connected.st_ino == file.st_ino;
 }
 
-// Step 4 of an open: the same file (device and inode) on another unit ends the run; for
-// devices the names are compared instead, and the null device may be shared.
-void check_not_connected_elsewhere(int unit, Device device, const struct stat *file) {
-  for (const auto &slot : unit_table) {
-    if (!slot.in_use || slot.unit_number == unit) {
-      continue;
+// The same file (device and inode) on another unit ends the run; for devices the names are
+// compared instead, and the null device may be shared.
+void check_not_connected_elsewhere(int unit, const FileName &name, Device device,
+                                   const struct stat *file) {
+  for_each_connected_unit([&](int unit_number, const UnitRecord &record) {
+    if (unit_number == unit) {
+      return true;
     }
-    const bool clash =
-        device == Device::none
-            ? file != nullptr && same_file(slot.record, *file)
-            : device != Device::null && equal_ignoring_case(slot.record.name(), work_area.view());
+    const bool clash = device == Device::none ? file != nullptr && same_file(record, *file)
+                                              : device != Device::null &&
+                                                    equal_ignoring_case(record.name(), name.view());
     if (clash) {
-      fail_open(error_number::file_connected_elsewhere);
+      fail_open(error_number::file_connected_elsewhere, name);
     }
-  }
+    return true;
+  });
 }
 
 // Opens an existing file read-write, else read only, else write only.
-int open_existing(UnitAccess &access) {
+int open_existing(const FileName &name, UnitAccess &access) {
   constexpr int common = O_CLOEXEC | O_NOCTTY;
   const std::array<std::pair<int, UnitAccess>, 3> attempts{{{O_RDWR, UnitAccess::read_write},
                                                             {O_RDONLY, UnitAccess::read_only},
                                                             {O_WRONLY, UnitAccess::write_only}}};
   int error = 0;
   for (const auto &[flags, obtained] : attempts) {
-    const int handle = ::open(work_area.c_str(), flags | common);
+    const int handle = ::open(name.c_str(), flags | common);
     if (handle >= 0) {
       access = obtained;
       return handle;
     }
     error = errno;
   }
-  fail_open(open_failure_number(error));
+  fail_open(open_failure_number(error), name);
 }
 
-UnitRecord &claim_slot(int unit) {
-  UnitSlot *slot = lowest_free_slot();
-  if (slot == nullptr) {
-    fail_open(error_number::unit_table_full);
+UnitRecord &claim_unit_for(int unit, const FileName &name) {
+  UnitRecord *record = claim_unit(unit);
+  if (record == nullptr) {
+    fail_open(error_number::unit_table_full, name);
   }
-  *slot = UnitSlot{};
-  slot->in_use = true;
-  slot->unit_number = unit;
-  slot->record.set_name(work_area.view());
-  return slot->record;
+  record->set_name(name.view());
+  return *record;
 }
 
-void connect_device(int unit, Device device) {
+void connect_device(int unit, const FileName &name, Device device) {
   if (device == Device::unavailable) {
-    fail_open(error_number::file_not_found);
+    fail_open(error_number::file_not_found, name);
   }
   int handle = -1;
   UnitAccess access = UnitAccess::read_write;
   if (device == Device::null) {
-    NameWorkArea shown = work_area;
-    work_area.assign_stripped("/dev/null");
-    handle = open_existing(access);
-    work_area = shown;
+    handle = open_existing(FileName("/dev/null"), access);
   }
-  UnitRecord &record = claim_slot(unit);
+  UnitRecord &record = claim_unit_for(unit, name);
   record.kind = UnitKind::console;
   record.buffer_capacity = console_buffer_size;
   record.access = access;
@@ -254,27 +176,27 @@ void connect_device(int unit, Device device) {
                                                    : STDERR_FILENO;
 }
 
-void connect_file(int unit, const struct stat *existing, OpenStatus status) {
+void connect_file(int unit, const FileName &name, const struct stat *existing, OpenStatus status) {
   if (existing != nullptr && S_ISDIR(existing->st_mode)) {
-    fail_open(error_number::access_denied);
+    fail_open(error_number::access_denied, name);
   }
   if (existing == nullptr && status == OpenStatus::old) {
-    fail_open(error_number::file_not_found);
+    fail_open(error_number::file_not_found, name);
   }
-  if (lowest_free_slot() == nullptr) {
-    fail_open(error_number::unit_table_full);
+  if (unit_table_full()) {
+    fail_open(error_number::unit_table_full, name);
   }
   UnitAccess access = UnitAccess::read_write;
   int handle = -1;
   if (existing != nullptr) {
-    handle = open_existing(access);
+    handle = open_existing(name, access);
   } else {
-    handle = ::open(work_area.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {
-      fail_open(open_failure_number(errno));
+      fail_open(open_failure_number(errno), name);
     }
   }
-  UnitRecord &record = claim_slot(unit);
+  UnitRecord &record = claim_unit_for(unit, name);
   record.handle = handle;
   record.kind = UnitKind::text_file;
   record.access = access;
@@ -290,29 +212,26 @@ void set_command_line(int argc, const char *const *argv) {
   command_line_cursor = 1;
 }
 
-void open_unit(int unit, std::string_view name, OpenStatus status) {
-  work_area.assign_stripped(name);
-  if (work_area.blank()) {
-    prompt_for_file_name(unit);
-  }
-  const Device device = device_named(work_area.view());
+void open_unit(int unit, std::string_view name_text, OpenStatus status) {
+  FileName given(name_text);
+  const FileName name = given.blank() ? prompt_for_file_name(unit) : given;
+  const Device device = device_named(name.view());
   struct stat file {};
-  const bool exists = device == Device::none && ::stat(work_area.c_str(), &file) == 0;
-  check_not_connected_elsewhere(unit, device, exists ? &file : nullptr);
+  const bool exists = device == Device::none && ::stat(name.c_str(), &file) == 0;
+  check_not_connected_elsewhere(unit, name, device, exists ? &file : nullptr);
 
-  if (UnitSlot *current = slot_of(unit)) {
-    const bool same = device == Device::none
-                          ? exists && same_file(current->record, file)
-                          : equal_ignoring_case(current->record.name(), work_area.view());
+  if (const UnitRecord *current = find_unit(unit)) {
+    const bool same = device == Device::none ? exists && same_file(*current, file)
+                                             : equal_ignoring_case(current->name(), name.view());
     if (same) {
       return;
     }
-    close_unit(unit, "keep");
+    close_unit(unit, CloseStatus::keep);
   }
   if (device != Device::none) {
-    connect_device(unit, device);
+    connect_device(unit, name, device);
   } else {
-    connect_file(unit, exists ? &file : nullptr, status);
+    connect_file(unit, name, exists ? &file : nullptr, status);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "recio/real_field.hpp"
 
+#include "recio/characters.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +21,6 @@ struct DecimalExpansion {
   bool negative = false;
   bool zero = true;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal exponent after the 'e' of a "%.16e" text.
 std::int64_t exponent_of(const char *text, std::size_t size) {

@@ -1,7 +1,7 @@
 #include "recio/runtime_error.hpp"
 
 #include "recio/platform.hpp"
-#include "stats/checked_math.hpp"
+#include "recio/unit_record.hpp"
 
 #include <array>
 #include <cstdio>
@@ -9,9 +9,6 @@
 #include <unistd.h>
 
 namespace recio {
-
-bool end_of_run_started = false;
-
 namespace {
 
 TerminationStep termination_step = nullptr;
@@ -49,23 +46,6 @@ constexpr std::array io_messages{
     NumberedText{error_number::no_memory, "out of memory"},
 };
 
-struct FloatTrapWord {
-  int sub_code;
-  std::string_view word;
-  int number;
-};
-
-constexpr std::array float_trap_words{
-    FloatTrapWord{0x81, "invalid", 6101},         FloatTrapWord{0x82, "denormal", 6102},
-    FloatTrapWord{0x83, "divide by zero", 6103},  FloatTrapWord{0x84, "overflow", 6104},
-    FloatTrapWord{0x85, "underflow", 6105},       FloatTrapWord{0x86, "inexact", 6106},
-    FloatTrapWord{0x88, "square root", 6108},     FloatTrapWord{0x8A, "stack overflow", 6110},
-    FloatTrapWord{0x8B, "stack underflow", 6111},
-};
-
-constexpr std::array<std::string_view, 6> math_error_words{"DOMAIN",    "SING",  "OVERFLOW",
-                                                           "UNDERFLOW", "TLOSS", "PLOSS"};
-
 std::string_view kind_text(StatementKind kind) {
   switch (kind) {
   case StatementKind::close:
@@ -91,37 +71,15 @@ bool names_a_unit(StatementKind kind) {
 // The report goes out in pieces; a failure to write standard error changes nothing.
 void put_error_text(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 
-// The recorded fault: the math message and number that report_math_error shows.
-void report_math_error(int number, std::string_view message) {
-  report_runtime_error(number, StatementKind::math, "", message);
-}
-
-std::string_view display_name(std::string_view function_name) {
-  if (function_name == "pow") {
-    return "**";
-  }
-  if (function_name == "fmod") {
-    return "mod";
-  }
-  return function_name;
-}
-
-void stats_float_fault(stats::FloatFault fault) { fp_trap_handler(static_cast<int>(fault)); }
-
-void stats_math_error(stats::MathErrorKind kind, const char *function_name) {
-  if (!math_error_handler(static_cast<int>(kind), function_name)) {
-    std::abort(); // a reported error has ended the run; only end_of_run's closing gets here
-  }
-}
-
 } // namespace
 
-void report_runtime_error(int number, StatementKind kind, std::string_view unit_name,
-                          std::string_view message) {
+void write_runtime_error_report(int number, StatementKind kind, std::string_view unit_name,
+                                std::string_view message) {
   std::array<char, 8> prefix{};
   const char letter = kind == StatementKind::math ? 'M' : 'F';
   std::snprintf(prefix.data(), prefix.size(), "%c%04d", letter, number % 10000);
-  put_error_text("\r\nrun-time error ");
+  put_error_text(line_end);
+  put_error_text("run-time error ");
   put_error_text(prefix.data());
   put_error_text(kind_text(kind));
   if (names_a_unit(kind)) {
@@ -129,10 +87,13 @@ void report_runtime_error(int number, StatementKind kind, std::string_view unit_
     put_error_text(message.empty() ? ")\r\n" : ")\r\n- ");
   }
   put_error_text(message);
-  put_error_text("\r\n");
-  if (!end_of_run_started) {
-    exit_run(1);
-  }
+  put_error_text(line_end);
+}
+
+void report_runtime_error(int number, StatementKind kind, std::string_view unit_name,
+                          std::string_view message) {
+  write_runtime_error_report(number, kind, unit_name, message);
+  exit_run(1);
 }
 
 std::string_view io_error_message(int number) {
@@ -142,6 +103,10 @@ std::string_view io_error_message(int number) {
     }
   }
   return "";
+}
+
+void write_io_error_report(int number, StatementKind kind, std::string_view unit_name) {
+  write_runtime_error_report(number, kind, unit_name, io_error_message(number));
 }
 
 void report_io_error(int number, StatementKind kind, std::string_view unit_name) {
@@ -159,39 +124,6 @@ void exit_run(int status) {
     termination_step(status);
   }
   std::exit(status);
-}
-
-void setup_fp_traps() { stats::set_math_fault_handlers({&stats_float_fault, &stats_math_error}); }
-
-void fp_trap_handler(int sub_code) {
-  std::array<char, 64> message{};
-  int number = 6100 + (sub_code & 0x7F);
-  std::string_view word = "unknown";
-  for (const auto &entry : float_trap_words) {
-    if (entry.sub_code == sub_code) {
-      word = entry.word;
-      number = entry.number;
-    }
-  }
-  std::snprintf(message.data(), message.size(), "floating-point error: %.*s",
-                static_cast<int>(word.size()), word.data());
-  report_math_error(number, message.data());
-}
-
-bool math_error_handler(int kind, std::string_view function_name) {
-  if (kind == 4 || kind == 6) {
-    return true;
-  }
-  std::array<char, 64> message{};
-  std::string_view word = "unknown";
-  if (kind >= 1 && kind <= 6) {
-    word = math_error_words[static_cast<std::size_t>(kind - 1)];
-  }
-  const std::string_view name = display_name(function_name);
-  std::snprintf(message.data(), message.size(), "%.*s: %.*s error", static_cast<int>(name.size()),
-                name.data(), static_cast<int>(word.size()), word.data());
-  report_math_error(6200 + kind, message.data());
-  return false;
 }
 
 } // namespace recio

@@ -1,8 +1,11 @@
-// Run-time error reports and the floating-point fault handling that leads to them.
+// Run-time error reports and the process-exit path.
 //
-// Every failure that the program does not return to the dialogue ends the run the same way:
-// a report of a fixed shape on standard error, then the process-exit path with status 1, so
-// that end_of_run still hands buffered file output to its files.
+// Owns the shape of a report on standard error, the message lines of the input and output
+// errors, and exit_run. Every failure that the program does not return to the dialogue ends
+// the run the same way: report_runtime_error writes the report, then leaves through the
+// process-exit path with status 1, so that end_of_run still hands buffered file output to its
+// files. Only the closing done by end_of_run writes a report without ending the run. Called by
+// every part of recio and by the program's entry for arithmetic faults.
 #pragma once
 
 #include <string_view>
@@ -39,16 +42,17 @@ inline constexpr int text_where_real_expected = 6504;
 inline constexpr int no_memory = 6700;
 } // namespace error_number
 
-// Set by end_of_run when it begins. While it is set a report returns to its caller.
-extern bool end_of_run_started;
+// Writes the report on standard error and nothing more.
+void write_runtime_error_report(int number, StatementKind kind, std::string_view unit_name,
+                                std::string_view message);
 
-// Writes the report and ends the process with status 1 through the exit path; returns only
-// while end_of_run_started is set.
-void report_runtime_error(int number, StatementKind kind, std::string_view unit_name,
-                          std::string_view message);
+// Writes the report and ends the process with status 1 through the exit path.
+[[noreturn]] void report_runtime_error(int number, StatementKind kind, std::string_view unit_name,
+                                       std::string_view message);
 
-// The same with this program's own message line for an "F" number.
-void report_io_error(int number, StatementKind kind, std::string_view unit_name);
+// The same two with this program's own message line for an "F" number.
+void write_io_error_report(int number, StatementKind kind, std::string_view unit_name);
+[[noreturn]] void report_io_error(int number, StatementKind kind, std::string_view unit_name);
 std::string_view io_error_message(int number);
 
 // The process-exit path: runs the termination step, by default std::exit, which runs the
@@ -56,16 +60,5 @@ std::string_view io_error_message(int number);
 using TerminationStep = void (*)(int status);
 TerminationStep set_termination_step(TerminationStep step);
 [[noreturn]] void exit_run(int status);
-
-// Arms the floating-point fault handling: the statistics' checked operations report through
-// fp_trap_handler and math_error_handler from now on.
-void setup_fp_traps();
-
-// A floating-point exception with its sub-code (0x81 invalid ... 0x8A stack fault).
-void fp_trap_handler(int sub_code);
-
-// A math-library function error of kind 1 (DOMAIN) to 6 (PLOSS) in the named function.
-// Returns true when the default result is to be used (UNDERFLOW and PLOSS).
-bool math_error_handler(int kind, std::string_view function_name);
 
 } // namespace recio

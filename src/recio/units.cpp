@@ -1,36 +1,18 @@
 #include "recio/units.hpp"
 
+#include "recio/console.hpp"
+#include "recio/interrupts.hpp"
 #include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
+#include "recio/unit_table.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace recio {
-
-std::array<UnitSlot, unit_table_size> unit_table{};
-UnitRecord console_unit{};
-UnitRecord console_output_unit{};
-bool console_output_is_separate = false;
-
 namespace {
-
-constexpr std::string_view line_end = "\r\n";
-
-UnitRecord make_console_record(int input_handle, int output_handle, bool interactive) {
-  UnitRecord record{};
-  record.set_name("CON");
-  record.handle = input_handle;
-  record.output_handle = output_handle;
-  record.kind = UnitKind::console;
-  record.buffer_capacity = console_buffer_size;
-  record.interactive = interactive;
-  return record;
-}
 
 // The report number for a failed cut or write of a file. Quota and file-size limits count as
 // a full disk; any other failure is still reported, so that no row is lost silently.
@@ -50,104 +32,56 @@ int write_failure_number(int error) {
   }
 }
 
-bool report_write_failure(const UnitRecord &unit, int error, bool closing) {
-  report_io_error(write_failure_number(error),
-                  closing ? StatementKind::close : StatementKind::write, unit.name());
-  return false; // reached only while end_of_run is closing the units
-}
-
-bool flush_file(UnitRecord &unit, bool closing) {
+// Hands the buffered output of a file in writing mode to the platform. Returns 0, or the
+// errno of a failure; the failed bytes are dropped, so that closing does not try them again.
+int hand_over_buffer(UnitRecord &unit) {
   if (unit.kind != UnitKind::text_file || !unit.writing || unit.buffer_fill == 0) {
-    return true;
+    return 0;
   }
   const DeferInterrupts defer;
   const auto size = static_cast<std::size_t>(unit.buffer_fill);
   const int error = write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
-  if (error != 0) {
-    unit.buffer_fill = 0; // reported once; closing does not try these bytes again
-    return report_write_failure(unit, error, closing);
+  if (error == 0) {
+    unit.position += unit.buffer_fill;
+    unit.read_position = 0;
   }
-  unit.position += unit.buffer_fill;
   unit.buffer_fill = 0;
-  unit.read_position = 0;
-  return true;
+  return error;
 }
 
-// Closes a connected slot as close_unit does with "keep". False if a failure was reported
-// (possible only during end_of_run, where reports return).
-bool close_slot(UnitSlot &slot, bool delete_file = false) {
+void delete_file_of(const UnitRecord &unit) {
+  std::array<char, max_name_length + 1> path{};
+  std::copy_n(unit.name_text.begin(), unit.name_length, path.begin());
+  ::unlink(path.data());
+}
+
+// Disconnects a connected unit. Returns 0, or the errno of a failed hand-over, which leaves
+// the unit connected.
+int disconnect(UnitRecord &unit, CloseStatus status) {
   const DeferInterrupts defer;
-  UnitRecord &unit = slot.record;
-  if (!flush_file(unit, true)) {
-    return false;
+  if (const int error = hand_over_buffer(unit); error != 0) {
+    return error;
   }
   if (unit.kind == UnitKind::console && !unit.is_console_device) {
-    end_console_line(unit);
+    end_owed_line(unit);
   }
   if (unit.handle > STDERR_FILENO) {
     ::close(unit.handle);
   }
-  if (delete_file && unit.kind == UnitKind::text_file) {
-    std::array<char, max_name_length + 1> path{};
-    std::copy_n(unit.name_text.begin(), unit.name_length, path.begin());
-    ::unlink(path.data());
+  if (status == CloseStatus::delete_file && unit.kind == UnitKind::text_file) {
+    delete_file_of(unit);
   }
-  slot = UnitSlot{};
-  return true;
-}
-
-// The closing status, compared without regard to case; trailing blanks are allowed.
-bool is_delete_status(std::string_view status) {
-  while (!status.empty() && status.back() == ' ') {
-    status.remove_suffix(1);
-  }
-  constexpr std::string_view delete_word = "DELETE";
-  return std::equal(
-      status.begin(), status.end(), delete_word.begin(), delete_word.end(),
-      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  release_unit(unit);
+  return 0;
 }
 
 } // namespace
 
-void UnitRecord::set_name(std::string_view text) {
-  name_length = std::min(text.size(), name_text.size());
-  std::copy_n(text.begin(), name_length, name_text.begin());
-}
-
-UnitRecord &console_output_record() {
-  return console_output_is_separate ? console_output_unit : console_unit;
-}
-
-UnitRecord *find_unit(int unit_number) {
-  for (auto &slot : unit_table) {
-    if (slot.in_use && slot.unit_number == unit_number) {
-      return &slot.record;
-    }
-  }
-  return nullptr;
-}
-
-void connect_console(int input_handle, int output_handle) {
-  const bool interactive = is_terminal(input_handle) && is_terminal(output_handle);
-  console_output_is_separate = !interactive;
-  console_unit = make_console_record(input_handle, output_handle, interactive);
-  console_output_unit = UnitRecord{};
-  if (console_output_is_separate) {
-    console_output_unit = make_console_record(-1, output_handle, false);
+void flush_unit(UnitRecord &unit) {
+  if (const int error = hand_over_buffer(unit); error != 0) {
+    report_io_error(write_failure_number(error), StatementKind::write, unit.name());
   }
 }
-
-void runtime_startup() {
-  connect_console(STDIN_FILENO, STDOUT_FILENO);
-  // A write beyond the file-size limit then fails with EFBIG and is reported as a full disk,
-  // instead of the signal ending the process with the buffered rows lost.
-  std::signal(SIGXFSZ, SIG_IGN);
-  install_interrupt_handlers();
-  setup_fp_traps();
-  std::atexit(&end_of_run);
-}
-
-void flush_unit(UnitRecord &unit, bool closing) { (void)flush_file(unit, closing); }
 
 void begin_file_output(UnitRecord &unit) {
   if (unit.writing) {
@@ -155,118 +89,27 @@ void begin_file_output(UnitRecord &unit) {
   }
   if (::ftruncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
     const int error = errno == EINVAL ? EBADF : errno; // EINVAL: not open for writing
-    (void)report_write_failure(unit, error, false);
-    return;
+    report_io_error(write_failure_number(error), StatementKind::write, unit.name());
   }
   unit.writing = true;
 }
 
-void end_console_line(UnitRecord &unit) {
-  if (unit.line_open) {
-    (void)write_all(unit.output_handle, line_end);
-    unit.line_open = false;
-  }
-}
-
-void close_unit(int unit_number, std::string_view status) {
-  for (auto &slot : unit_table) {
-    if (slot.in_use && slot.unit_number == unit_number) {
-      (void)close_slot(slot, is_delete_status(status));
-      return;
-    }
-  }
-}
-
-void stop_run() {
-  UnitRecord &output = console_output_record();
-  if (output.line_open) {
-    (void)write_all(output.output_handle, line_end);
-  }
-  (void)write_all(output.output_handle, "Stop - Program terminated.\r\n");
-  exit_run(0);
-}
-
-void end_of_run() {
-  if (end_of_run_started) {
+void close_unit(int unit_number, CloseStatus status) {
+  UnitRecord *unit = find_unit(unit_number);
+  if (unit == nullptr) {
     return;
   }
-  end_of_run_started = true;
-  for (auto &slot : unit_table) {
-    if (slot.in_use && !close_slot(slot)) {
-      return;
-    }
-  }
-  UnitRecord &output = console_output_record();
-  if (output.line_open) {
-    (void)write_all(output.output_handle, line_end);
+  if (const int error = disconnect(*unit, status); error != 0) {
+    report_io_error(write_failure_number(error), StatementKind::close, unit->name());
   }
 }
 
-namespace {
-
-constexpr std::array interrupt_signals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-sigset_t interrupt_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : interrupt_signals) {
-    sigaddset(&set, signal_number);
+bool close_unit_at_end_of_run(UnitRecord &unit) {
+  if (const int error = disconnect(unit, CloseStatus::keep); error != 0) {
+    write_io_error_report(write_failure_number(error), StatementKind::close, unit.name());
+    return false;
   }
-  return set;
-}
-
-// Only async-signal-safe calls: pwrite, sigaction, sigprocmask, raise. Interrupts are deferred
-// while records are stored or handed over, so each buffer holds whole records here.
-void hand_over_and_end(int signal_number) {
-  for (const auto &slot : unit_table) {
-    const UnitRecord &unit = slot.record;
-    if (slot.in_use && unit.kind == UnitKind::text_file && unit.writing && unit.buffer_fill > 0) {
-      (void)write_all_at(unit.handle, unit.buffer.data(),
-                         static_cast<std::size_t>(unit.buffer_fill), unit.position);
-    }
-  }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  ::sigaction(signal_number, &default_action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signal_number);
-}
-
-} // namespace
-
-DeferInterrupts::DeferInterrupts() {
-  const sigset_t set = interrupt_set();
-  ::sigprocmask(SIG_BLOCK, &set, &saved_mask_);
-}
-
-DeferInterrupts::~DeferInterrupts() { ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr); }
-
-void install_interrupt_handlers() {
-  struct sigaction action {};
-  action.sa_handler = &hand_over_and_end;
-  action.sa_mask = interrupt_set();
-  for (int signal_number : interrupt_signals) {
-    struct sigaction previous {};
-    ::sigaction(signal_number, nullptr, &previous);
-    if (previous.sa_handler != SIG_IGN) { // keep an interrupt the caller chose to ignore
-      ::sigaction(signal_number, &action, nullptr);
-    }
-  }
-}
-
-void reset_units_for_testing() {
-  for (auto &slot : unit_table) {
-    if (slot.in_use && slot.record.handle > STDERR_FILENO) {
-      ::close(slot.record.handle);
-    }
-    slot = UnitSlot{};
-  }
-  connect_console(STDIN_FILENO, STDOUT_FILENO);
-  end_of_run_started = false;
+  return true;
 }
 
 } // namespace recio

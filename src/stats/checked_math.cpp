@@ -12,9 +12,6 @@ MathFaultHandlers installed_handlers{nullptr, nullptr};
 // largest 32-bit real and 2^128 (a tie rounds to the even neighbour, which is 2^128).
 constexpr double float_overflow_threshold = 0x1.ffffffp127;
 
-// A count of this magnitude or more cannot be doubled into degrees of freedom.
-constexpr double count_limit = 1073741824.0; // 2^30
-
 } // namespace
 
 void set_math_fault_handlers(MathFaultHandlers handlers) { installed_handlers = handlers; }
@@ -92,7 +89,7 @@ double checked_pow(double x, double y) {
 }
 
 std::int32_t truncate_to_count(double value) {
-  if (!(std::fabs(value) < count_limit)) {
+  if (!(std::fabs(value) < static_cast<double>(count_limit))) {
     raise_float_fault(FloatFault::invalid);
   }
   return static_cast<std::int32_t>(value);

@@ -5,6 +5,8 @@
 // and the calls of sqrt, log, exp and pow) go through these functions, which test for the
 // failure where it happens and hand it to the fault vector. The run-time installs its reports
 // there at start-up; the vector's handlers never return to the failing computation.
+// Owns the fault vector and count_limit; called by the statistics, and by the program's entry,
+// which installs the handlers.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,10 @@ enum class MathErrorKind : int {
   total_loss = 5,
   partial_loss = 6
 };
+
+// Counts are 32-bit integers that get doubled into degrees of freedom: a magnitude of 2^30 or
+// more cannot be.
+inline constexpr std::int32_t count_limit = std::int32_t{1} << 30;
 
 struct MathFaultHandlers {
   void (*float_fault)(FloatFault fault);
@@ -51,8 +57,8 @@ double checked_log(double x);  // x = 0: log SING error; x < 0: log DOMAIN error
 double checked_exp(double x);  // a result beyond the double range: exp OVERFLOW error
 double checked_pow(double x, double y);
 
-// Truncates toward zero to a 32-bit count. A magnitude of 2^30 or more (whose doubling would
-// leave the 32-bit range) is an invalid operation, as any conversion out of range is.
+// Truncates toward zero to a 32-bit count. A magnitude of count_limit or more is an invalid
+// operation, as any conversion out of range is.
 std::int32_t truncate_to_count(double value);
 
 } // namespace stats

@@ -1,4 +1,5 @@
 // One study record: the four inputs typed or read for it and the six results computed from them.
+// A plain type shared by the dialogue, which owns the one record of the run, and the statistics.
 #pragma once
 
 namespace stats {

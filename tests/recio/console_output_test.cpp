@@ -2,7 +2,9 @@
 // around console reads, with the console redirected (separate input and output records) and
 // on a terminal (one record for both directions).
 #include "output_test_support.hpp"
-#include "recio/output.hpp"
+#include "recio/console.hpp"
+#include "recio/write_edited.hpp"
+#include "recio/write_free.hpp"
 
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ const std::string shown_result_block = "       SMR and exact 95% C.I.:   2.00(  
                                        "                        Power:  .5841";
 
 void write_to_console(const char *layout, const std::vector<float> &values = {}) {
-  recio::write_edited(recio::console, layout, values);
+  recio::write_edited(recio::console_unit_number, layout, values);
 }
 
 // What a console read does to the output side when it takes and finishes one line.
@@ -44,7 +46,7 @@ void read_one_console_line() {
 void run_short_session() {
   write_to_console(question_layout);
   read_one_console_line();
-  recio::write_free(recio::console, data_question);
+  recio::write_free(recio::console_unit_number, data_question);
   read_one_console_line();
   write_to_console(keyboard_prompt_layout);
   read_one_console_line();
@@ -151,7 +153,7 @@ TEST_F(OutputConsole, ConsoleDeviceUnitSharesTheConsoleLine) {
   const float row[] = {1.64f, 2.0f};
   recio::write_edited(1, "(F6.2,T11,F6.2)", row);
   EXPECT_EQ(console.text(), "a\r\n 1.64      2.00");
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(console.text(), "a\r\n 1.64      2.00"); // the console's line stays open
 }
 
@@ -165,7 +167,7 @@ TEST_F(OutputConsole, DeviceUnitKeepsItsOwnLine) {
   recio::write_edited(2, "(' b',/,'0c')", {});
   EXPECT_EQ(device.text(), "b\r\n\r\nc");
   EXPECT_TRUE(unit.line_open);
-  recio::close_unit(2, "keep");
+  recio::close_unit(2, recio::CloseStatus::keep);
   EXPECT_EQ(device.text(), "b\r\n\r\nc\r\n");
   EXPECT_EQ(console.text(), "a");
 }
@@ -174,7 +176,7 @@ class OutputTerminal : public RecioTest {};
 
 TEST_F(OutputTerminal, ReadWritesTheOwedLineEndAndFinishingItsLineClearsIt) {
   TerminalConsole terminal;
-  ASSERT_FALSE(recio::console_output_is_separate);
+  ASSERT_FALSE(recio::console_output_is_separate());
   write_to_console("(' Question?')");
   recio::settle_console_line_before_read();
   EXPECT_TRUE(recio::console_output_record().line_open); // until the read finishes its line

@@ -1,7 +1,9 @@
 // F editing as the user sees it: each value edited alone into a console record, whose field
 // is the whole of what is shown (the record's leading blank is its advance character).
 #include "output_test_support.hpp"
-#include "recio/output.hpp"
+#include "recio/console.hpp"
+#include "recio/write_edited.hpp"
+#include "recio/write_free.hpp"
 
 #include <array>
 #include <cmath>
@@ -21,7 +23,7 @@ std::string shown_field(float value, const std::string &descriptor) {
   RedirectedConsole console;
   const std::string layout = "(' '," + descriptor + ")";
   const std::array values{value};
-  recio::write_edited(recio::console, layout, values);
+  recio::write_edited(recio::console_unit_number, layout, values);
   return console.text();
 }
 

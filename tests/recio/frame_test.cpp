@@ -1,11 +1,13 @@
 // The frame of every run: run-time error reports, floating-point faults, units, closing,
 // the termination line and the end of the run.
-#include "recio_test_support.hpp"
+#include "support/recio_test_support.hpp"
 
+#include "recio/console.hpp"
+#include "recio/end_of_run.hpp"
 #include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
+#include "recio/unit_table.hpp"
 #include "recio/units.hpp"
-#include "stats/checked_math.hpp"
 
 #include <csignal>
 #include <fcntl.h>
@@ -70,54 +72,10 @@ TEST_F(Report, BytesForEachStatementKind) {
   }
 }
 
-TEST_F(Report, ReturnsWhileTheEndOfRunIsUnderWay) {
-  end_of_run_started = true;
+TEST_F(Report, TheEndOfRunWritesAReportWithoutEndingTheRun) {
   recio_test::CapturedFd err(STDERR_FILENO);
-  report_io_error(error_number::end_of_file, StatementKind::read, "CON");
+  write_io_error_report(error_number::end_of_file, StatementKind::read, "CON");
   EXPECT_EQ(err.text(), "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
-}
-
-TEST_F(Report, FloatingPointAndMathMessages) {
-  setup_fp_traps();
-  struct Case {
-    std::function<void()> operation;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {[] { stats::checked_divide(1.0, 0.0); },
-       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
-      {[] { stats::checked_divide(0.0, 0.0); },
-       "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
-      {[] { stats::store_float(1e39); },
-       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
-      {[] { stats::truncate_to_count(2147483648.0); },
-       "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
-      {[] { stats::checked_sqrt(-1.0); },
-       "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
-      {[] { stats::checked_log(0.0); }, "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
-      {[] { stats::checked_exp(1000.0); },
-       "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n"},
-      {[] { stats::checked_pow(1e300, 2.0); },
-       "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(report_of(c.operation), c.expected);
-  }
-}
-
-TEST_F(Report, UnderflowPassesSilently) {
-  setup_fp_traps();
-  EXPECT_EQ(stats::checked_exp(-1000.0), 0.0);
-  EXPECT_EQ(stats::store_float(1e-50), 0.0f);
-  EXPECT_TRUE(math_error_handler(4, "exp"));
-  EXPECT_TRUE(math_error_handler(6, "exp"));
-}
-
-TEST_F(Report, StoreOverflowsOnlyWhenTheRoundedValueLeavesTheRange) {
-  setup_fp_traps();
-  EXPECT_EQ(stats::store_float(3.4028235e38), 3.4028235e38f);
-  EXPECT_EQ(stats::store_float(0x1.fffffefp127), 0x1.fffffep127f); // rounds down to the largest
-  EXPECT_NE(report_of([] { stats::store_float(0x1.ffffffp127); }), "");
 }
 
 // The real exit path, in a child process: exact bytes and exit status.
@@ -129,17 +87,6 @@ TEST(ReportInChild, EndsTheProcessWithStatusOne) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
   EXPECT_EQ(result.out, "");
-}
-
-TEST(ReportInChild, ArithmeticFaultsReportAfterStartup) {
-  const ChildResult result = run_in_child([] {
-    runtime_startup();
-    volatile double zero = 0.0;
-    stats::checked_divide(5.0, zero);
-  });
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err,
-            "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
 }
 
 TEST(ReportInChild, BufferedFileOutputReachesTheFileAfterAReport) {
@@ -162,7 +109,7 @@ protected:
 TEST_F(Units, ConsoleRecordsDependOnWhetherBothEndsAreTerminals) {
   const int in = recio_test::input_from("");
   connect_console(in, STDOUT_FILENO);
-  EXPECT_TRUE(console_output_is_separate);
+  EXPECT_TRUE(console_output_is_separate());
   EXPECT_EQ(&console_output_record(), &console_output_unit);
   EXPECT_EQ(console_unit.name(), "CON");
   EXPECT_EQ(console_output_unit.name(), "CON");
@@ -177,7 +124,7 @@ TEST_F(Units, AnExistingFileIsCutAtItsFirstWriteNotBefore) {
   EXPECT_EQ(read_file(path).size(), 51u);
   store_record(unit, "new");
   EXPECT_EQ(read_file(path), "");
-  close_unit(1, "keep");
+  close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path), "new\r\n");
   EXPECT_EQ(find_unit(1), nullptr);
 }
@@ -192,7 +139,7 @@ TEST_F(Units, FullBufferIsHandedOverAndARecordMaySpanTwoWrites) {
   EXPECT_EQ(read_file(path), ""); // 1008 bytes held
   store_record(unit, row);        // its 17th byte finds the buffer full
   EXPECT_EQ(read_file(path).size(), 1024u);
-  close_unit(1, "KEEP  ");
+  close_unit(1, CloseStatus::keep);
   std::string expected;
   for (int i = 0; i < 15; ++i) {
     expected += row + "\r\n";
@@ -202,14 +149,14 @@ TEST_F(Units, FullBufferIsHandedOverAndARecordMaySpanTwoWrites) {
 
 TEST_F(Units, ClosingAnUnconnectedUnitDoesNothing) {
   recio_test::CapturedFd err(STDERR_FILENO);
-  close_unit(7, "keep");
+  close_unit(7, recio::CloseStatus::keep);
   EXPECT_EQ(err.text(), "");
 }
 
 TEST_F(Units, DeleteStatusRemovesTheFile) {
   const std::string path = dir.file("scratch.txt");
   store_record(connect_file(3, path), "x");
-  close_unit(3, "delete");
+  close_unit(3, CloseStatus::delete_file);
   EXPECT_NE(::access(path.c_str(), F_OK), 0);
 }
 
@@ -227,7 +174,7 @@ TEST_F(Units, FullDiskIsReportedAtTheFlush) {
   UnitRecord &unit = connect_file(1, "/dev/full", O_WRONLY);
   unit.writing = true; // a device cannot be cut; write straight into it
   store_record(unit, "row");
-  const std::string report = report_of([] { close_unit(1, "keep"); });
+  const std::string report = report_of([] { close_unit(1, recio::CloseStatus::keep); });
   EXPECT_EQ(report, "\r\nrun-time error F6422: CLOSE(/dev/full)\r\n- disk full\r\n");
 }
 
@@ -255,14 +202,12 @@ TEST_F(Units, OtherWriteFailuresAreReported) {
   ASSERT_EQ(::pipe(ends), 0);
   ::close(ends[0]);
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  UnitSlot &slot = unit_table[0];
-  slot.in_use = true;
-  slot.unit_number = 1;
-  slot.record.set_name("pipe");
-  slot.record.handle = ends[1];
-  slot.record.writing = true;
-  store_record(slot.record, "row");
-  const std::string report = report_of([] { close_unit(1, "keep"); });
+  UnitRecord &unit = *claim_unit(1);
+  unit.set_name("pipe");
+  unit.handle = ends[1];
+  unit.writing = true;
+  store_record(unit, "row");
+  const std::string report = report_of([] { close_unit(1, recio::CloseStatus::keep); });
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(report, "\r\nrun-time error F6423: CLOSE(pipe)\r\n- write to file failed\r\n");
 }

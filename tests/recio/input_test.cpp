@@ -3,8 +3,13 @@
 // console answer line of the file-name prompt.
 #include "input_test_support.hpp"
 
-#include "recio/input.hpp"
+#include "recio/console.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/end_of_run.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
 #include "recio/runtime_error.hpp"
+#include "recio/unit_table.hpp"
 #include "recio/units.hpp"
 
 #include <chrono>
@@ -18,8 +23,8 @@
 namespace {
 
 using namespace input_test;
-using recio::console;
 using recio::console_unit;
+using recio::console_unit_number;
 namespace error_number = recio::error_number;
 
 constexpr float K = kept;
@@ -187,9 +192,9 @@ TEST_F(InputTerminal, EndKeyAtLineStartEndsTheInput) {
   terminal.type("\x04");
   float first = K;
   float second = K;
-  EXPECT_EQ(read_pair(console, first, second), recio::end_of_file_status);
+  EXPECT_EQ(read_pair(console_unit_number, first, second), recio::end_of_file_status);
   terminal.type(record_line);
-  EXPECT_EQ(read_pair(console, first, second), recio::end_of_file_status);
+  EXPECT_EQ(read_pair(console_unit_number, first, second), recio::end_of_file_status);
   EXPECT_EQ(first, K);
   EXPECT_EQ(report_of([] { read_four(); }),
             read_report_head(6501) + "- end of file encountered\r\n");
@@ -345,7 +350,7 @@ TEST_F(InputFile, EndOfFileWithoutAskingIsReported) {
 TEST_F(InputFile, UnitOnTheConsoleDeviceReadsTheConsole) {
   console_reads(record_line);
   data_file_holds("9 9 9 9\n");
-  recio::unit_table[0].record.is_console_device = true;
+  recio::find_unit(15)->is_console_device = true;
   EXPECT_EQ(read_four(15), record);
 }
 

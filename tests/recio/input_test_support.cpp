@@ -1,6 +1,8 @@
 #include "input_test_support.hpp"
 
-#include "recio/input.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +17,13 @@ using recio_test::RunEnded;
 Four read_four(int unit) {
   Four values{kept, kept, kept, kept};
   const std::array<float *, 4> items{&values[0], &values[1], &values[2], &values[3]};
-  recio::read_free(unit, items, false);
+  recio::read_free(unit, items, recio::AtEndOfFile::end_the_run);
   return values;
 }
 
 int read_pair(int unit, float &first, float &second) {
   const std::array<float *, 2> items{&first, &second};
-  return recio::read_free(unit, items, true);
+  return recio::read_free(unit, items, recio::AtEndOfFile::return_status);
 }
 
 std::string shown(const std::string &bytes) {

@@ -2,7 +2,7 @@
 // pseudo-terminal, and a data file on unit 15.
 #pragma once
 
-#include "recio_test_support.hpp"
+#include "support/recio_test_support.hpp"
 
 #include <array>
 #include <functional>
@@ -16,7 +16,7 @@ inline constexpr float kept = -777.0F;
 using Four = std::array<float, 4>;
 
 // Reads four reals from the unit, starting from items that hold `kept`.
-Four read_four(int unit = recio::console);
+Four read_four(int unit = recio::console_unit_number);
 
 // Reads two reals from the unit, asking to be told of the end of the file; returns the status.
 int read_pair(int unit, float &first, float &second);

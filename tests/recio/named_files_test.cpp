@@ -1,11 +1,17 @@
 // Connecting units to named files and devices: blank names, dispositions, access, device
 // names, and the open failures.
-#include "recio_test_support.hpp"
+#include "support/recio_test_support.hpp"
 
-#include "recio/input.hpp"
+#include "recio/console.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/end_of_run.hpp"
 #include "recio/named_files.hpp"
-#include "recio/output.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
+#include "recio/unit_table.hpp"
 #include "recio/units.hpp"
+#include "recio/write_edited.hpp"
+#include "recio/write_free.hpp"
 
 #include <array>
 #include <fcntl.h>
@@ -74,7 +80,7 @@ TEST_F(NamedFiles, MissingFileIsCreatedEmptyAndWrittenWithoutACut) {
   EXPECT_EQ(find_unit(1)->kind, UnitKind::text_file);
   EXPECT_TRUE(find_unit(1)->writing);
   write_edited(1, "('row')", {});
-  close_unit(1, "keep");
+  close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file("results.txt"), "row\r\n");
 }
 
@@ -87,10 +93,10 @@ TEST_F(NamedFiles, ExistingFileIsOpenedUnchangedAtItsStart) {
   EXPECT_EQ(unit->access, UnitAccess::read_write);
   float observed = 0, expected = 0;
   const std::array<float *, 2> items{&observed, &expected};
-  read_free(15, items, true);
+  read_free(15, items, AtEndOfFile::return_status);
   EXPECT_FLOAT_EQ(observed, 12.0f);
   EXPECT_FLOAT_EQ(expected, 8.4f);
-  close_unit(15, "keep");
+  close_unit(15, recio::CloseStatus::keep);
   EXPECT_EQ(read_file("data.txt"), "12 8.4\n");
 }
 
@@ -183,7 +189,7 @@ TEST_F(NamedFiles, DeviceNames) {
     open_unit(20, name);
     EXPECT_EQ(find_unit(20)->kind, UnitKind::text_file) << name;
     EXPECT_TRUE(exists(name)) << name;
-    close_unit(20, "keep");
+    close_unit(20, recio::CloseStatus::keep);
   }
 }
 
@@ -191,7 +197,7 @@ TEST_F(NamedFiles, ErrWritesToStandardError) {
   open_unit(7, "ERR");
   CapturedFd err(STDERR_FILENO);
   write_edited(7, "(' on standard error')", {});
-  close_unit(7, "keep");
+  close_unit(7, recio::CloseStatus::keep);
   EXPECT_EQ(err.text(), "on standard error\r\n");
 }
 
@@ -221,7 +227,7 @@ TEST_F(NamedFiles, BlankNamesTakeTheCommandLineArgumentsInOrder) {
 
 TEST_F(NamedFiles, BlankNameWithoutArgumentsPromptsUntilANameIsTyped) {
   console_with_input("\n   \nanswer.txt  \n");
-  write_free(console, "Enter output file name (file to be overwritten)");
+  write_free(console_unit_number, "Enter output file name (file to be overwritten)");
   open_unit(1, std::string(40, ' '));
   EXPECT_EQ(find_unit(1)->name(), "answer.txt");
   const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 1? ";
@@ -247,11 +253,11 @@ TEST_F(NamedFiles, PromptTakesTheNextLineOfBufferedConsoleInput) {
   console_with_input("y\n\nin order.txt\nn\n");
   char answer = ' ';
   std::array<char, 40> name{};
-  read_edited(console, "(a1)", std::span<char>(&answer, 1));
-  read_edited(console, "(a40)", name);
+  read_edited(console_unit_number, "(a1)", std::span<char>(&answer, 1));
+  read_edited(console_unit_number, "(a40)", name);
   open_unit(1, {name.data(), name.size()});
   EXPECT_EQ(find_unit(1)->name(), "in order.txt");
-  read_edited(console, "(a1)", std::span<char>(&answer, 1));
+  read_edited(console_unit_number, "(a1)", std::span<char>(&answer, 1));
   EXPECT_EQ(answer, 'n');
 }
 

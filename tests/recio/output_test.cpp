@@ -1,7 +1,9 @@
 // Records written by layouts and as free-format text: their columns, the file buffer, and the
 // reports for layouts that cannot be written.
 #include "output_test_support.hpp"
-#include "recio/output.hpp"
+#include "recio/console.hpp"
+#include "recio/write_edited.hpp"
+#include "recio/write_free.hpp"
 
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ std::string file_after_write(const std::string &layout, const std::vector<float>
   const std::string path = dir.file("results.txt");
   connect_file_unit(1, path, "results.txt");
   recio::write_edited(1, layout, values);
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   return read_file(path);
 }
 
@@ -118,7 +120,7 @@ TEST_F(OutputFileBuffer, NothingReachesTheFileUntilTheBufferIsFull) {
   EXPECT_EQ(unit_->buffer_fill, 0);
   recio::write_edited(1, "('y')", {});
   EXPECT_EQ(read_file(path_), first_records);
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_), first_records + "y\r\n");
 }
 
@@ -132,7 +134,7 @@ TEST_F(OutputFileBuffer, RecordSplitAcrossTwoFlushes) {
     expected += "abcdefghij\r\n";
   }
   EXPECT_EQ(read_file(path_), expected.substr(0, 1024));
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_), expected);
 }
 
@@ -141,7 +143,7 @@ TEST_F(OutputFileBuffer, RecordLongerThanTheBufferContinuesInTheNext) {
   std::string expected = "a" + std::string(2998, ' ') + "z\r\n";
   expected[2499] = 'm'; // a tab back within the part not yet handed over
   EXPECT_EQ(read_file(path_), expected.substr(0, 2048));
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_), expected);
 }
 
@@ -149,7 +151,7 @@ TEST_F(OutputFileBuffer, FirstWriteCutsTheEarlierContents) {
   write_file(path_, "earlier contents, longer than what is written now\r\n");
   recio::write_edited(1, "('new')", {});
   recio::write_edited(1, "('more')", {});
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_), "new\r\nmore\r\n");
 }
 
@@ -157,7 +159,7 @@ TEST_F(OutputFileBuffer, ConsecutiveWritesAppendRecords) {
   recio::write_edited(1, results_header_layout, {});
   const float row[] = {1.64f, 2.0f, 0.5841f, 10.0f, 5.0f, 2.0f, 0.96f, 3.678f, 0.0318f};
   recio::write_edited(1, results_row_layout, row);
-  recio::close_unit(1, "keep");
+  recio::close_unit(1, recio::CloseStatus::keep);
   EXPECT_EQ(read_file(path_),
             "ZALPHA    SMR(theor) Power    Observed values\r\n" + std::string(31, ' ') +
                 "O      E      SMR    95%CI         p\r\n\r\n"
@@ -200,7 +202,7 @@ TEST_F(OutputLayoutErrors, MalformedLayoutEndsTheRunWhenTheWriteGetsThere) {
     RedirectedConsole console;
     CapturedFd error_output(STDERR_FILENO);
     try {
-      recio::write_edited(recio::console, c.layout, c.values);
+      recio::write_edited(recio::console_unit_number, c.layout, c.values);
       ADD_FAILURE() << "the run went on";
     } catch (const RunEnded &ended) {
       EXPECT_EQ(ended.status, 1);
@@ -213,9 +215,9 @@ TEST_F(OutputLayoutErrors, MalformedLayoutEndsTheRunWhenTheWriteGetsThere) {
 TEST_F(OutputLayoutErrors, FaultBeyondWhereTheWriteStopsIsNotReached) {
   RedirectedConsole console;
   CapturedFd error_output(STDERR_FILENO);
-  recio::write_edited(recio::console, "(' a',F6.2,T0,", {});
-  recio::write_edited(recio::console, "(' b',A1,I5)", {});
-  recio::write_edited(recio::console, "(' c') T0 ,,", {});
+  recio::write_edited(recio::console_unit_number, "(' a',F6.2,T0,", {});
+  recio::write_edited(recio::console_unit_number, "(' b',A1,I5)", {});
+  recio::write_edited(recio::console_unit_number, "(' c') T0 ,,", {});
   EXPECT_EQ(console.text(), "a\r\nb\r\nc");
   EXPECT_EQ(error_output.text(), "");
 }
@@ -287,22 +289,23 @@ TEST_F(WriteFree, TextsAreCutIntoSeventyNineCharacterRecords) {
     const std::string text = digits_text(c.length);
     {
       RedirectedConsole console;
-      recio::write_free(recio::console, text);
+      recio::write_free(recio::console_unit_number, text);
       EXPECT_EQ(console.text(), c.console);
     }
     TempDir dir;
     const std::string path = dir.file("free.txt");
     connect_file_unit(3, path, "free.txt");
     recio::write_free(3, text);
-    recio::close_unit(3, "keep");
+    recio::close_unit(3, recio::CloseStatus::keep);
     EXPECT_EQ(read_file(path), c.file);
   }
 }
 
 TEST_F(WriteFree, TextIsShownFromColumnOneAfterItsBlank) {
   RedirectedConsole console;
-  recio::write_free(recio::console, "Enter input file name");
-  recio::write_free(recio::console, " Do you want to read data from an ASCII file(y/n)?");
+  recio::write_free(recio::console_unit_number, "Enter input file name");
+  recio::write_free(recio::console_unit_number,
+                    " Do you want to read data from an ASCII file(y/n)?");
   EXPECT_EQ(console.text(),
             "Enter input file name\r\n Do you want to read data from an ASCII file(y/n)?");
 }

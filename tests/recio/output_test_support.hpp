@@ -2,8 +2,11 @@
 // pseudo-terminal (interactive), and file units filled into the unit table by hand.
 #pragma once
 
+#include "recio/console.hpp"
+#include "recio/end_of_run.hpp"
+#include "recio/unit_table.hpp"
 #include "recio/units.hpp"
-#include "recio_test_support.hpp"
+#include "support/recio_test_support.hpp"
 
 #include <string>
 #include <string_view>

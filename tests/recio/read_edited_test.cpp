@@ -1,18 +1,20 @@
 // Reads of answers and names by the layouts "(a1)" and "(a40)".
 #include "input_test_support.hpp"
 
-#include "recio/input.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
 
 #include <string>
 
 namespace {
 
 using namespace input_test;
-using recio::console;
+using recio::console_unit_number;
 
 std::string read_item(std::string_view layout, std::size_t length) {
   std::string item(length, '?');
-  recio::read_edited(console, layout, item);
+  recio::read_edited(console_unit_number, layout, item);
   return item;
 }
 

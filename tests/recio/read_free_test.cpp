@@ -2,14 +2,16 @@
 // leaves of its last line, and the reports of malformed values.
 #include "input_test_support.hpp"
 
-#include "recio/input.hpp"
+#include "recio/console_answer.hpp"
+#include "recio/read_edited.hpp"
+#include "recio/read_free.hpp"
 
 #include <string>
 
 namespace {
 
 using namespace input_test;
-using recio::console;
+using recio::console_unit_number;
 namespace error_number = recio::error_number;
 
 constexpr float K = kept;
@@ -88,7 +90,7 @@ TEST_F(ReadFreeTest, TwoItemsFromOneLineSkipsTheRest) {
   console_reads("1.64 2 10 5\n6 7 8 9\n");
   float zalpha = K;
   float smr = K;
-  ASSERT_EQ(read_pair(console, zalpha, smr), 0);
+  ASSERT_EQ(read_pair(console_unit_number, zalpha, smr), 0);
   EXPECT_EQ(zalpha, 1.64F);
   EXPECT_EQ(smr, 2.0F);
   EXPECT_EQ(read_four(), next_record);
@@ -152,7 +154,7 @@ TEST_F(ReadFreeTest, FaultKeepsTheItemsAlreadyFilled) {
   Four values{K, K, K, K};
   const std::string report = report_of([&] {
     const std::array<float *, 4> items{&values[0], &values[1], &values[2], &values[3]};
-    recio::read_free(console, items, false);
+    recio::read_free(console_unit_number, items, recio::AtEndOfFile::end_the_run);
   });
   EXPECT_EQ(report, read_report_head(6103) + "- invalid real\r\n");
   EXPECT_EQ(values, (Four{1, 2, K, K}));

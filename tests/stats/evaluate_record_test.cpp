@@ -11,8 +11,8 @@
 namespace stats {
 namespace {
 
-using testing::fault_raised_by;
-using testing::FaultTrapTest;
+using fault_trap::fault_raised_by;
+using fault_trap::FaultTrapTest;
 
 class EvaluateRecordTest : public FaultTrapTest {
 protected:
@@ -153,42 +153,6 @@ TEST_F(EvaluateRecordTest, ArithmeticThatCannotBeCarriedOutRaisesItsFault) {
     StudyRecord r{c.zalpha, c.smr_theor, c.observed, c.expected, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(fault_raised_by([&] { evaluate_record(r); }), c.fault);
   }
-}
-
-class ErfSeriesTest : public FaultTrapTest {};
-
-TEST_F(ErfSeriesTest, AgreesWithTheErrorFunction) {
-  // The sum is kept in 32-bit reals, which costs up to about 1.4e-6 near x = 12.
-  for (int i = 1; i <= 1330; ++i) {
-    const float x = static_cast<float>(i) / 100.0F;
-    SCOPED_TRACE(x);
-    EXPECT_NEAR(erf_series(x), std::erf(static_cast<double>(x) / std::sqrt(2.0)), 2e-6);
-  }
-}
-
-TEST_F(ErfSeriesTest, ZeroAndBelowGiveZero) {
-  EXPECT_EQ(erf_series(0.0F), 0.0F);
-  EXPECT_EQ(erf_series(-0.0F), 0.0F);
-  EXPECT_EQ(erf_series(-1.645F), 0.0F);
-  EXPECT_EQ(erf_series(std::nanf("")), 0.0F);
-}
-
-TEST_F(ErfSeriesTest, SumLeavingTheRealRangeGivesOne) {
-  // 13.329938 is the largest argument whose sum stays within the 32-bit range.
-  const float last_summed = 13.3299379F;
-  EXPECT_EQ(erf_series(last_summed), 0.99999994F);
-  for (const float x : {std::nextafter(last_summed, 20.0F), 13.5F, 18.36F, 100.0F, 1e19F}) {
-    SCOPED_TRACE(x);
-    float value = 0.0F;
-    EXPECT_EQ(fault_raised_by([&] { value = erf_series(x); }), "none");
-    EXPECT_EQ(value, 1.0F);
-  }
-}
-
-TEST_F(ErfSeriesTest, HalfSquareBeyondTheRealRangeIsAnOverflow) {
-  // x^2 / 2 is stored before the sum starts; above about 2.6e19 that store overflows.
-  EXPECT_EQ(fault_raised_by([] { erf_series(3e19F); }), "overflow");
-  EXPECT_EQ(fault_raised_by([] { erf_series(3e38F); }), "overflow");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace stats::testing {
+namespace stats::fault_trap {
 
 // Thrown by the installed handlers; describes the fault as "invalid", "divide_by_zero" or
 // "overflow" for a floating-point fault and "<kind> <function>", e.g. "domain sqrt", for a
@@ -59,4 +59,4 @@ template <typename Computation> std::string fault_raised_by(Computation &&comput
   return "none";
 }
 
-} // namespace stats::testing
+} // namespace stats::fault_trap

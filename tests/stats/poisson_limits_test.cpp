@@ -11,8 +11,8 @@
 namespace stats {
 namespace {
 
-using testing::fault_raised_by;
-using testing::FaultTrapTest;
+using fault_trap::fault_raised_by;
+using fault_trap::FaultTrapTest;
 
 class PoissonLimitsTest : public FaultTrapTest {};
 

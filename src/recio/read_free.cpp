@@ -1,118 +1,22 @@
-#include "recio/input.hpp"
+#include "recio/read_free.hpp"
 
+#include "recio/characters.hpp"
 #include "recio/free_format_number.hpp"
 #include "recio/line_source.hpp"
 #include "recio/runtime_error.hpp"
-#include "recio/units.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 namespace recio {
 namespace {
 
 constexpr std::size_t max_value_text = 520;
-constexpr std::size_t max_answer_line = 260;
-
-// The record a read of this unit takes its lines from: the console's for the console and for
-// units connected to the console device.
-UnitRecord &input_record(int unit) {
-  if (unit == console) {
-    return console_unit;
-  }
-  UnitRecord *record = find_unit(unit);
-  if (record == nullptr) {
-    std::array<char, 16> name{};
-    const int length = std::snprintf(name.data(), name.size(), "%d", unit);
-    fail_read(error_number::request_failed, {name.data(), static_cast<std::size_t>(length)});
-  }
-  return record->is_console_device ? console_unit : *record;
-}
 
 [[noreturn]] void fail_at_end_of_input(const LineSource &source) {
   fail_read(error_number::end_of_file, source.unit_name());
 }
-
-// ---- A editing ----
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The one A descriptor of an input layout: "(a1)", "(A40)", or "(a)" for the item's length.
-// Blanks and tabs anywhere in it are ignored.
-struct ADescriptor {
-  bool well_formed = false;
-  bool has_width = false;
-  std::size_t width = 0;
-};
-
-ADescriptor parse_a_descriptor(std::string_view layout) {
-  std::array<char, 16> text{};
-  std::size_t length = 0;
-  for (const char c : layout) {
-    if (is_blank(c)) {
-      continue;
-    }
-    if (length == text.size()) {
-      return {};
-    }
-    text[length++] = c;
-  }
-  const std::string_view compact(text.data(), length);
-  if (compact.size() < 3 || compact.front() != '(' || compact.back() != ')' ||
-      (compact[1] != 'a' && compact[1] != 'A')) {
-    return {};
-  }
-  const std::string_view digits = compact.substr(2, compact.size() - 3);
-  if (digits.empty()) {
-    return {true, false, 0};
-  }
-  std::size_t width = 0;
-  for (const char c : digits) {
-    if (!is_digit(c)) {
-      return {};
-    }
-    width = width * 10 + static_cast<std::size_t>(c - '0'); // at most 12 digits: no overflow
-  }
-  return {width > 0, true, width};
-}
-
-// Passes over `count` characters of the line; false if its line end comes first.
-bool pass_over(LineSource &source, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const int c = source.peek();
-    if (c == end_of_input_mark) {
-      fail_at_end_of_input(source);
-    }
-    if (c == line_end_mark) {
-      return false;
-    }
-    source.take();
-  }
-  return true;
-}
-
-// Copies characters of the line into the item until it is full or the line end (left unread)
-// comes; returns how many.
-std::size_t copy_from_line(LineSource &source, std::span<char> item) {
-  std::size_t copied = 0;
-  while (copied < item.size()) {
-    const int c = source.peek();
-    if (c == end_of_input_mark) {
-      fail_at_end_of_input(source);
-    }
-    if (c == line_end_mark) {
-      break;
-    }
-    item[copied++] = static_cast<char>(c);
-    source.take();
-  }
-  return copied;
-}
-
-// ---- Free format ----
 
 // What ended the value before: blank, comma or slash.
 enum class Separator { blank, comma, slash };
@@ -243,8 +147,8 @@ float value_of(const LineSource &source, const ValueText &value) {
   return number.value;
 }
 
-int end_of_input_met(const LineSource &source, bool report_end_of_file) {
-  if (!report_end_of_file) {
+int end_of_input_met(const LineSource &source, AtEndOfFile at_end) {
+  if (at_end == AtEndOfFile::end_the_run) {
     fail_at_end_of_input(source);
   }
   return end_of_file_status;
@@ -277,26 +181,7 @@ bool slash_ended_the_read(const FreeFormatState &state) {
 
 } // namespace
 
-int read_edited(int unit, std::string_view layout, std::span<char> item) {
-  const ADescriptor descriptor = parse_a_descriptor(layout);
-  LineSource source(input_record(unit), true);
-  if (!descriptor.well_formed) {
-    fail_read(error_number::invalid_layout, source.unit_name());
-  }
-  const std::size_t width = descriptor.has_width ? descriptor.width : item.size();
-  source.settle_console_output();
-  std::size_t copied = 0;
-  if (pass_over(source, width > item.size() ? width - item.size() : 0)) {
-    copied = copy_from_line(source, item.first(std::min(width, item.size())));
-  }
-  std::fill(item.begin() + static_cast<std::ptrdiff_t>(copied), item.end(), ' ');
-  if (!source.finish_line()) {
-    fail_at_end_of_input(source);
-  }
-  return 0;
-}
-
-int read_free(int unit, std::span<float *const> items, bool report_end_of_file) {
+int read_free(int unit, std::span<float *const> items, AtEndOfFile at_end) {
   LineSource source(input_record(unit), true);
   source.settle_console_output();
   FreeFormatState state;
@@ -306,32 +191,13 @@ int read_free(int unit, std::span<float *const> items, bool report_end_of_file) 
       break;
     }
     if (!fill_item(source, state, value, *item)) {
-      return end_of_input_met(source, report_end_of_file);
+      return end_of_input_met(source, at_end);
     }
   }
   if (!state.line_consumed && !source.finish_line()) {
-    return end_of_input_met(source, report_end_of_file);
+    return end_of_input_met(source, at_end);
   }
-  return 0;
-}
-
-bool read_console_answer_line(std::span<char> out, std::size_t &length) {
-  LineSource source(console_unit, false);
-  const std::size_t room = std::min(out.size(), max_answer_line);
-  length = 0;
-  for (;;) {
-    const int c = source.peek();
-    if (c == end_of_input_mark) {
-      return false;
-    }
-    if (c == line_end_mark) {
-      return source.finish_line();
-    }
-    if (length < room) {
-      out[length++] = static_cast<char>(c);
-    }
-    source.take();
-  }
+  return read_complete_status;
 }
 
 } // namespace recio

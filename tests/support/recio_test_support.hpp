@@ -1,8 +1,11 @@
 // Shared fixtures for in-process tests of the record I/O layer.
 #pragma once
 
+#include "recio/console.hpp"
+#include "recio/end_of_run.hpp"
 #include "recio/runtime_error.hpp"
-#include "recio/units.hpp"
+#include "recio/unit_record.hpp"
+#include "recio/unit_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
-#include "recio_test_support.hpp"
+#include "support/recio_test_support.hpp"
+
+#include "recio/console.hpp"
+#include "recio/unit_table.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,19 @@ namespace recio_test {
 namespace {
 
 [[noreturn]] void throw_run_ended(int status) { throw RunEnded{status}; }
+
+// Returns the unit state to that of a new run: no unit connected, the console records on
+// standard input and output.
+void reset_units() {
+  recio::for_each_connected_unit([](int, recio::UnitRecord &unit) {
+    if (unit.handle > STDERR_FILENO) {
+      ::close(unit.handle);
+    }
+    recio::release_unit(unit);
+    return true;
+  });
+  recio::connect_console(STDIN_FILENO, STDOUT_FILENO);
+}
 
 int temporary_file() {
   char name[] = "/tmp/recio-capture-XXXXXX";
@@ -78,20 +94,15 @@ std::string report_of(const std::function<void()> &body) {
 
 recio::UnitRecord &connect_file_unit(int unit_number, const std::string &path,
                                      std::string_view name, int flags) {
-  for (auto &slot : recio::unit_table) {
-    if (!slot.in_use) {
-      slot = recio::UnitSlot{};
-      slot.in_use = true;
-      slot.unit_number = unit_number;
-      recio::UnitRecord &unit = slot.record;
-      unit.handle = ::open(path.c_str(), flags, 0644);
-      unit.kind = recio::UnitKind::text_file;
-      unit.buffer_capacity = recio::file_buffer_size;
-      unit.set_name(name);
-      return unit;
-    }
+  recio::UnitRecord *unit = recio::claim_unit(unit_number);
+  if (unit == nullptr) {
+    throw std::runtime_error("unit table full");
   }
-  throw std::runtime_error("unit table full");
+  unit->handle = ::open(path.c_str(), flags, 0644);
+  unit->kind = recio::UnitKind::text_file;
+  unit->buffer_capacity = recio::file_buffer_size;
+  unit->set_name(name);
+  return *unit;
 }
 
 int input_from(const std::string &bytes) {
@@ -111,7 +122,7 @@ ChildResult run_in_child(const std::function<void()> &body, const std::string &i
     ::dup2(out_file, STDOUT_FILENO);
     ::dup2(err_file, STDERR_FILENO);
     recio::set_termination_step(nullptr);
-    recio::reset_units_for_testing();
+    reset_units();
     body();
     ::_exit(99);
   }
@@ -132,12 +143,12 @@ ChildResult run_in_child(const std::function<void()> &body, const std::string &i
 }
 
 void RecioTest::SetUp() {
-  recio::reset_units_for_testing();
+  reset_units();
   recio::set_termination_step(&throw_run_ended);
 }
 
 void RecioTest::TearDown() {
-  recio::reset_units_for_testing();
+  reset_units();
   recio::set_termination_step(nullptr);
 }
 
