@@ -2,7 +2,7 @@
 # make test: build with warnings as errors and run every test, then again under
 #            AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
 
-PACKAGES := cmake ninja-build g++ clang libgtest-dev
+PACKAGES := cmake ninja-build g++ clang libgtest-dev libcli11-dev libboost-math-dev
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=ON

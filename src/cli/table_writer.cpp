@@ -68,7 +68,8 @@ void TableWriter::header(const std::vector<Column> &columns) {
 
 void TableWriter::cell(std::string_view text) {
   if (format_ == TableFormat::text) {
-    row_cells_.emplace_back(text);
+    row_cells_.emplace_back();
+    append_tsv_cell(row_cells_.back(), text);
     return;
   }
   if (cell_in_row_ > 0) {

@@ -1,5 +1,5 @@
-// Writes a table as CSV (RFC 4180 quoting), TSV (tab, line end and backslash in a cell escaped
-// as \t, \n, \r and \\) or aligned text, with LF line ends. Cells are labels, numbers at a
+// Writes a table as CSV (RFC 4180 quoting), TSV or aligned text (tab, line end and backslash in
+// a cell escaped as \t, \n, \r and \\), with LF line ends. Cells are labels, numbers at a
 // number of significant digits, whole counts, or missing (empty; "-" in text). Used by every
 // mode of the command line.
 #pragma once
