@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -18,6 +20,34 @@ const Policy policy{};
 // P(X >= c) for X Poisson with mean mu: the regularised lower incomplete gamma P(c, mu).
 double upper_tail_from(double c, double mu) {
   return c <= 0.0 ? 1.0 : boost::math::gamma_p(c, mu, policy);
+}
+
+// The limits depend on O and the level only, and a table's counts repeat: each thread keeps the
+// limits of the small counts it has met, for the level it last used.
+constexpr std::size_t cached_counts = 1 << 16;
+
+struct LimitsCache {
+  double level = -1.0;
+  std::vector<MeanLimits> limits;
+  std::vector<bool> known;
+};
+
+MeanLimits cached_garwood_limits(double O, double level) {
+  if (O >= static_cast<double>(cached_counts)) {
+    return garwood_limits(O, level);
+  }
+  thread_local LimitsCache cache;
+  if (cache.level != level) {
+    cache.level = level;
+    cache.limits.assign(cached_counts, MeanLimits{0.0, 0.0});
+    cache.known.assign(cached_counts, false);
+  }
+  const auto index = static_cast<std::size_t>(O);
+  if (!cache.known[index]) {
+    cache.limits[index] = garwood_limits(O, level);
+    cache.known[index] = true;
+  }
+  return cache.limits[index];
 }
 
 } // namespace
@@ -63,7 +93,7 @@ double sqrt_zpower(double E, double smr_theor, double zalpha) {
 }
 
 RecordResults exact_results(double O, double E, const StudyDesign &design) {
-  const MeanLimits limits = garwood_limits(O, design.level);
+  const MeanLimits limits = cached_garwood_limits(O, design.level);
   const PoissonTails tails = poisson_tails(O, E);
   const double smaller_tail = std::min(tails.upper, tails.lower);
 

@@ -16,9 +16,19 @@ constexpr std::size_t rows_for_widths = 1000;
 constexpr std::string_view text_gap = "  ";
 constexpr std::string_view text_missing = "-";
 
+// RFC 4180: a cell with a comma, quote or line end, or with blanks around it that a reader
+// would trim, is quoted, its quotes doubled.
+bool needs_csv_quotes(std::string_view text) {
+  if (!text.empty() &&
+      (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')) {
+    return true;
+  }
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 void append_csv_cell(std::string &out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos && text.find_first_of(" \t") != 0 &&
-      (text.empty() || (text.back() != ' ' && text.back() != '\t'))) {
+  if (!needs_csv_quotes(text)) {
     out.append(text);
     return;
   }
