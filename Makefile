@@ -1,28 +1,42 @@
-# make run:  build smrpower and start it in this terminal.
-# make test: build with warnings as errors and run every test, then again under
-#            AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
+# make / make run: build smrpower (no tests, warnings not fatal); make run starts it in this
+#                  terminal.
+# make test:       check the formatting, build with warnings as errors and run every test, then
+#                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
 
-PACKAGES := cmake ninja-build g++ clang libgtest-dev libcli11-dev libboost-math-dev
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libcli11-dev libboost-math-dev
 BUILD := build
+TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
-CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_WERROR=ON
+CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
+FORMATTED := $(shell find src tests -name '*.cpp' -o -name '*.hpp')
 
-.PHONY: run test deps build build-sanitize
+.PHONY: all program run test deps format-check build-test build-sanitize
+
+all: program
 
 deps:
 	@tools/ensure-packages $(PACKAGES)
 
-build: deps
-	$(CONFIGURE) -S . -B $(BUILD)
-	cmake --build $(BUILD)
+program: deps
+	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) --target smrpower
+
+# The program's own status and interrupts end the run, not make: no error lines from make.
+run: program
+	@trap 'true' INT TERM HUP; $(BUILD)/smrpower; exit 0
+
+format-check: deps
+	clang-format --dry-run --Werror $(FORMATTED)
+
+build-test: deps
+	$(TEST_CONFIGURE) -S . -B $(TEST_BUILD)
+	cmake --build $(TEST_BUILD)
 
 build-sanitize: deps
-	$(CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -S . -B $(SANITIZE_BUILD)
+	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -S . -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD)
 
-test: build build-sanitize
-	ctest --test-dir $(BUILD) --output-on-failure -j2
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
-
-run: build
-	@$(BUILD)/smrpower
+test: format-check build-test build-sanitize
+	@tools/run-tests $(TEST_BUILD)
+	@tools/run-tests $(SANITIZE_BUILD)

@@ -1,7 +1,7 @@
 // The dialogue's state for the whole run.
 //
-// A plain record: the dialogue keeps the one instance, in static storage and zero at start,
-// and passes it to the file options. Nothing is reset between records.
+// Owns DialogueState, a plain record: the dialogue keeps the one instance, in static storage and
+// zero at start, and passes it to the file options. Nothing is reset between records.
 #pragma once
 
 #include "stats/study_record.hpp"

@@ -1,4 +1,6 @@
 // The numbers of free-format input: the text of one value turned into a 32-bit real.
+//
+// Owns convert_free_format_real; called by read_free and the tests.
 #pragma once
 
 #include <string_view>

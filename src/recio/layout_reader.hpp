@@ -3,6 +3,9 @@
 // standing for one), "/", Tn, nX (X alone is 1X), Fw.d and A[w], separated by one comma or
 // by nothing; letters in either case; blanks and tabs ignored outside literals; anything
 // after the closing parenthesis ignored.
+//
+// Owns the notation. Constant-evaluable, so that layouts are checked when the program is built
+// (layout_check); used by write_edited and read_edited.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,9 @@
 // - a file unit: a line ends only at its line feed or at the end of the input; Ctrl-Z is an
 //   ordinary character.
 // In each, a last line without its line feed gets one at the end of the input.
+//
+// Owns the line discipline of every read and the choice of the record a read uses
+// (input_record). Called by read_edited, read_free and console_answer.
 #pragma once
 
 #include "recio/unit_record.hpp"

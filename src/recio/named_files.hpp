@@ -1,4 +1,7 @@
 // Connecting a unit number to a named file or device.
+//
+// Owns open_unit, the blank-name recovery (command-line arguments, then the console prompt) and
+// the open failure reports. Called by the dialogue and the program's entry (set_command_line).
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,6 @@
 // Thin wrappers over the POSIX calls the record I/O layer makes.
+//
+// Owns complete writes and the terminal test; called only from within recio.
 #pragma once
 
 #include <cstddef>

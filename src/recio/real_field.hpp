@@ -4,6 +4,8 @@
 // is then cut to the digits the field shows, at most 7 (all a 32-bit real carries), with
 // rounding half up in magnitude. Values below one show no zero before the point, except a
 // value below one edited with no decimals ("0."). No plus sign is ever written.
+//
+// Owns RealText; called by write_edited and the tests.
 #pragma once
 
 #include <array>

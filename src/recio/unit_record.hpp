@@ -1,8 +1,8 @@
 // The state of one unit: a console record, or a unit number's connected file or device.
 //
-// A plain record of the record I/O layer. The console module makes the two console records,
-// named files fill a record when they connect a unit, the output editor and the reads move its
-// buffer and flags, and units.cpp hands its output over and closes it. Only recio uses it.
+// Owns UnitRecord, a plain record of the record I/O layer. The console module makes the two console
+// records, named files fill a record when they connect a unit, the output editor and the reads move
+// its buffer and flags, and units.cpp hands its output over and closes it. Only recio uses it.
 #pragma once
 
 #include <algorithm>

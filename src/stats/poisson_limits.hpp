@@ -1,4 +1,7 @@
 // Confidence limits of an SMR from an observed count and the expected count.
+//
+// Owns poisson_limits and its tables. Pure arithmetic through checked_math; called by
+// evaluate_record and the tests.
 #pragma once
 
 #include <array>

@@ -4,8 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -60,30 +58,6 @@ void record_status(int status, RunResult &result) {
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-}
-
-WorkDir::WorkDir() {
-  char name[] = "/tmp/smrpower-e2e-XXXXXX";
-  path_ = ::mkdtemp(name);
-}
-
-WorkDir::~WorkDir() {
-  const std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-  (void)std::system(command.c_str());
-}
-
-std::string WorkDir::read(const std::string &name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WorkDir::write(const std::string &name, const std::string &contents) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out << contents;
-}
-
-bool WorkDir::exists(const std::string &name) const {
-  return ::access(file(name).c_str(), F_OK) == 0;
 }
 
 PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args) {
@@ -154,21 +128,11 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
   return result;
 }
 
-PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::string> &args) {
-  int slave = -1;
-  termios mode{};
-  winsize size{};
-  size.ws_row = 50;
-  size.ws_col = 132;
-  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-    std::abort();
-  }
-  ::tcgetattr(slave, &mode);
-  if (raw) {
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  }
-  ::tcsetattr(slave, TCSANOW, &mode);
+PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::string> &args)
+    : terminal_(raw ? test_support::TerminalMode::without_echo
+                    : test_support::TerminalMode::cooked),
+      master_(terminal_.master()) {
+  const int slave = terminal_.slave();
   int err[2];
   if (::pipe(err) != 0) {
     std::abort();
@@ -186,7 +150,7 @@ PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::stri
     ::close(err[1]);
     exec_smrpower(dir, args);
   }
-  ::close(slave);
+  terminal_.close_slave();
   ::close(err[1]);
   err_ = err[0];
   set_nonblocking(master_);
@@ -198,7 +162,6 @@ PtySession::~PtySession() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  ::close(master_);
   ::close(err_);
 }
 

@@ -1,6 +1,9 @@
 // Running the built smrpower as a user would: through pipes, or in a pseudo-terminal.
 #pragma once
 
+#include "support/pseudo_terminal.hpp"
+#include "support/temp_dir.hpp"
+
 #include <chrono>
 #include <string>
 #include <sys/types.h>
@@ -16,21 +19,7 @@ struct RunResult {
 };
 
 // A fresh directory for the files of one run, removed afterwards.
-class WorkDir {
-public:
-  WorkDir();
-  ~WorkDir();
-  WorkDir(const WorkDir &) = delete;
-  WorkDir &operator=(const WorkDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
-  std::string read(const std::string &name) const;
-  void write(const std::string &name, const std::string &contents) const;
-  bool exists(const std::string &name) const;
-
-private:
-  std::string path_;
-};
+using WorkDir = test_support::TempDir;
 
 // smrpower started in the directory with standard input, output and error on pipes: the
 // test's ends of the three pipes. SIGPIPE has its default action in the child, whatever the
@@ -74,7 +63,8 @@ public:
 
 private:
   void pump(std::chrono::milliseconds timeout);
-  int master_ = -1;
+  test_support::PseudoTerminal terminal_;
+  int master_ = -1; // the terminal's master side
   int err_ = -1;
   pid_t pid_ = -1;
   std::string out_;

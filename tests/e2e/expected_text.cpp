@@ -1,5 +1,7 @@
 #include "expected_text.hpp"
 
+#include "support/report_texts.hpp"
+
 namespace e2e {
 
 ConsoleText &ConsoleText::line(const std::string &shown) {
@@ -122,16 +124,16 @@ std::string row_164_2_10_5() {
 
 std::string read_error(const std::string &code, const std::string &unit,
                        const std::string &message) {
-  return "\r\nrun-time error " + code + ": READ(" + unit + ")\r\n- " + message + "\r\n";
+  return test_support::unit_report(code, "READ", unit, message);
 }
 
 std::string open_error(const std::string &code, const std::string &name,
                        const std::string &message) {
-  return "\r\nrun-time error " + code + ": OPEN(" + name + ")\r\n- " + message + "\r\n";
+  return test_support::unit_report(code, "OPEN", name, message);
 }
 
 std::string math_error(const std::string &code, const std::string &message) {
-  return "\r\nrun-time error " + code + ": MATH\r\n- " + message + "\r\n";
+  return test_support::math_report(code, message);
 }
 
 std::string end_of_console_input() { return read_error("F6501", "CON", "end of file encountered"); }

@@ -2,6 +2,8 @@
 // around console reads, with the console redirected (separate input and output records) and
 // on a terminal (one record for both directions).
 #include "output_test_support.hpp"
+
+#include "dialogue/layouts.hpp"
 #include "recio/console.hpp"
 #include "recio/write_edited.hpp"
 #include "recio/write_free.hpp"
@@ -13,14 +15,10 @@ namespace recio_test {
 namespace {
 
 constexpr const char *question_layout = "(' Do you want to write results to an ASCII file(y/n)?')";
-constexpr const char *data_question = " Do you want to read data from an ASCII file(y/n)?";
-constexpr const char *keyboard_prompt_layout =
-    "(/,' Enter Zalpha (1.64 for 1 sided), theoretical SMR,',' observed O and E (free "
-    "format)',/,' To stop program, enter Zalpha<0')";
-constexpr const char *result_block_layout =
-    "('        SMR and exact 95% C.I.: ',F6.2,'(',F6.2,'-',F6.2,')',/,'         Exact Poisson "
-    "p-value: ',F6.4,/,'    Calculated value of Zpower: ',F7.4,/,'                         "
-    "Power: ',F6.4)";
+// The program's own layouts and texts of the console.
+using dialogue::data_question;
+using dialogue::keyboard_prompt_layout;
+using dialogue::result_block_layout;
 const std::vector<float> result_values{2.0f, 0.96f, 3.678f, 0.0318f, 0.2124f, 0.5841f};
 
 const std::string shown_question = "Do you want to write results to an ASCII file(y/n)?";
@@ -32,7 +30,7 @@ const std::string shown_result_block = "       SMR and exact 95% C.I.:   2.00(  
                                        "   Calculated value of Zpower:   .2124\r\n"
                                        "                        Power:  .5841";
 
-void write_to_console(const char *layout, const std::vector<float> &values = {}) {
+void write_to_console(std::string_view layout, const std::vector<float> &values = {}) {
   recio::write_edited(recio::console_unit_number, layout, values);
 }
 

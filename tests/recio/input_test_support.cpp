@@ -3,6 +3,7 @@
 #include "recio/console_answer.hpp"
 #include "recio/read_edited.hpp"
 #include "recio/read_free.hpp"
+#include "support/report_texts.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,36 +37,19 @@ std::string shown(const std::string &bytes) {
 }
 
 std::string read_report_head(int number, const std::string &unit_name) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(" + unit_name + ")\r\n";
-}
-
-Terminal::Terminal() {
-  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
-    throw std::runtime_error("no pseudo-terminal");
-  }
-  termios mode{};
-  ::tcgetattr(slave_, &mode);
-  mode.c_lflag |= ICANON;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
-  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  ::tcsetattr(slave_, TCSANOW, &mode);
-}
-
-Terminal::~Terminal() {
-  ::close(slave_);
-  ::close(master_);
+  return test_support::unit_report_head("F" + std::to_string(number), "READ", unit_name);
 }
 
 void Terminal::type(const std::string &bytes) const {
-  (void)!::write(master_, bytes.data(), bytes.size());
+  (void)!::write(pty_.master(), bytes.data(), bytes.size());
 }
 
 std::string Terminal::shown() const {
   std::string text;
-  pollfd ready{master_, POLLIN, 0};
+  pollfd ready{pty_.master(), POLLIN, 0};
   while (::poll(&ready, 1, 100) == 1 && (ready.revents & POLLIN) != 0) {
     char chunk[256];
-    const ssize_t got = ::read(master_, chunk, sizeof chunk);
+    const ssize_t got = ::read(pty_.master(), chunk, sizeof chunk);
     if (got <= 0) {
       break;
     }

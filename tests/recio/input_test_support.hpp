@@ -2,6 +2,7 @@
 // pseudo-terminal, and a data file on unit 15.
 #pragma once
 
+#include "support/pseudo_terminal.hpp"
 #include "support/recio_test_support.hpp"
 
 #include <array>
@@ -33,18 +34,13 @@ std::string read_report_head(int number, const std::string &unit_name = "CON");
 // types arrives a line per request, and what the program writes arrives byte for byte.
 class Terminal {
 public:
-  Terminal();
-  ~Terminal();
-  Terminal(const Terminal &) = delete;
-  Terminal &operator=(const Terminal &) = delete;
-  int device() const { return slave_; }
+  int device() const { return pty_.slave(); }
   void type(const std::string &bytes) const;
   // What the program has written to the terminal since the last call.
   std::string shown() const;
 
 private:
-  int master_ = -1;
-  int slave_ = -1;
+  test_support::PseudoTerminal pty_{test_support::TerminalMode::lines_without_echo};
 };
 
 class InputTest : public recio_test::RecioTest {

@@ -1,6 +1,7 @@
 // Connecting units to named files and devices: blank names, dispositions, access, device
 // names, and the open failures.
 #include "support/recio_test_support.hpp"
+#include "support/report_texts.hpp"
 
 #include "recio/console.hpp"
 #include "recio/console_answer.hpp"
@@ -69,7 +70,7 @@ protected:
 
 std::string open_report(const std::string &number, const std::string &name,
                         const std::string &message) {
-  return "\r\nrun-time error F" + number + ": OPEN(" + name + ")\r\n- " + message + "\r\n";
+  return test_support::unit_report("F" + number, "OPEN", name, message);
 }
 
 TEST_F(NamedFiles, MissingFileIsCreatedEmptyAndWrittenWithoutACut) {

@@ -1,6 +1,8 @@
 // Records written by layouts and as free-format text: their columns, the file buffer, and the
 // reports for layouts that cannot be written.
 #include "output_test_support.hpp"
+
+#include "dialogue/layouts.hpp"
 #include "recio/console.hpp"
 #include "recio/write_edited.hpp"
 #include "recio/write_free.hpp"
@@ -11,11 +13,9 @@
 namespace recio_test {
 namespace {
 
-constexpr const char *results_row_layout =
-    "(F6.2,T11,F6.2,T21,F6.4,T31,F6.2,1X,F6.2,1X,F6.2,1X,F6.2,'-',F6.2,1X,F6.4)";
-constexpr const char *results_header_layout =
-    "('ZALPHA',T11,'SMR(theor)',T22,'Power',T31,'Observed values',/,T32,'O      E      SMR    "
-    "95%CI         p',/)";
+// The program's own layouts of the results file.
+using dialogue::results_header_layout;
+using dialogue::results_row_layout;
 
 // The file contents after one write to a unit connected to a new file, and its closing.
 std::string file_after_write(const std::string &layout, const std::vector<float> &values) {
@@ -39,11 +39,11 @@ class OutputRecords : public RecioTest {};
 TEST_F(OutputRecords, LayoutsGiveTheseFileLines) {
   const RecordCase cases[] = {
       {"results row: gaps before characters are filled",
-       results_row_layout,
+       std::string(results_row_layout),
        {1.64f, 2.0f, 0.5841f, 10.0f, 5.0f, 2.0f, 0.96f, 3.678f, 0.0318f},
        "  1.64      2.00     .5841     10.00   5.00   2.00    .96-  3.68  .0318\r\n"},
       {"results header: three lines, the last empty",
-       results_header_layout,
+       std::string(results_header_layout),
        {},
        "ZALPHA    SMR(theor) Power    Observed values\r\n" + std::string(31, ' ') +
            "O      E      SMR    95%CI         p\r\n\r\n"},
@@ -87,8 +87,9 @@ TEST_F(OutputRecords, LayoutsGiveTheseFileLines) {
 }
 
 TEST_F(OutputRecords, ResultsRowIsSeventyOneCharactersWithTheValuesInTheirColumns) {
-  const std::string file = file_after_write(
-      results_row_layout, {1.64f, 2.0f, 0.5841f, 10.0f, 5.0f, 2.0f, 0.96f, 3.678f, 0.0318f});
+  const std::string file =
+      file_after_write(std::string(results_row_layout),
+                       {1.64f, 2.0f, 0.5841f, 10.0f, 5.0f, 2.0f, 0.96f, 3.678f, 0.0318f});
   ASSERT_EQ(file.size(), 73U);
   EXPECT_EQ(file.substr(20, 6), " .5841");
   EXPECT_EQ(file.substr(30, 6), " 10.00");

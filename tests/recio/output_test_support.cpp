@@ -1,5 +1,8 @@
 #include "output_test_support.hpp"
 
+#include "recio/console.hpp"
+#include "support/report_texts.hpp"
+
 #include <array>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,32 +29,19 @@ std::string ScratchFd::text() const { return read_whole(fd_); }
 
 RedirectedConsole::RedirectedConsole() { recio::connect_console(input_.fd(), output_.fd()); }
 
-TerminalConsole::TerminalConsole() {
-  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
-    throw std::runtime_error("no pseudo-terminal");
-  }
-  termios settings{};
-  ::tcgetattr(slave_, &settings);
-  ::cfmakeraw(&settings); // bytes pass unchanged: no CR LF translation, no echo
-  ::tcsetattr(slave_, TCSANOW, &settings);
-  recio::connect_console(slave_, slave_);
-}
-
-TerminalConsole::~TerminalConsole() {
-  ::close(slave_);
-  ::close(master_);
-}
+// Raw: bytes pass unchanged, with no CR LF translation and no echo.
+TerminalConsole::TerminalConsole() { recio::connect_console(pty_.slave(), pty_.slave()); }
 
 std::string TerminalConsole::take_text() {
   std::string result;
   std::array<char, 4096> chunk{};
   int wait_ms = 2000;
   for (;;) {
-    pollfd ready{master_, POLLIN, 0};
+    pollfd ready{pty_.master(), POLLIN, 0};
     if (::poll(&ready, 1, wait_ms) <= 0 || (ready.revents & POLLIN) == 0) {
       return result;
     }
-    const ssize_t got = ::read(master_, chunk.data(), chunk.size());
+    const ssize_t got = ::read(pty_.master(), chunk.data(), chunk.size());
     if (got <= 0) {
       return result;
     }
@@ -62,14 +52,8 @@ std::string TerminalConsole::take_text() {
 
 std::string report_text(std::string_view number, std::string_view unit_name,
                         std::string_view message) {
-  std::string text = "\r\nrun-time error ";
-  text += number;
-  text += ": WRITE(";
-  text += unit_name;
-  text += ")\r\n- ";
-  text += message;
-  text += "\r\n";
-  return text;
+  return test_support::unit_report(std::string(number), "WRITE", std::string(unit_name),
+                                   std::string(message));
 }
 
 } // namespace recio_test

@@ -6,6 +6,7 @@
 #include "recio/end_of_run.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
+#include "support/pseudo_terminal.hpp"
 #include "support/recio_test_support.hpp"
 
 #include <string>
@@ -43,16 +44,12 @@ private:
 class TerminalConsole {
 public:
   TerminalConsole();
-  ~TerminalConsole();
-  TerminalConsole(const TerminalConsole &) = delete;
-  TerminalConsole &operator=(const TerminalConsole &) = delete;
   // Everything written since the last call: waits for the first byte, then until the
   // terminal has been quiet for a moment.
   std::string take_text();
 
 private:
-  int master_ = -1;
-  int slave_ = -1;
+  test_support::PseudoTerminal pty_{test_support::TerminalMode::raw};
 };
 
 // The bytes of a report on standard error.

@@ -132,8 +132,8 @@ TEST(PoissonLimitTables, EveryRowAgreesWithTheExactPoissonLimits) {
           n == 0 ? 0.0 : solve_mean([n](double mu) { return poisson_cdf(n - 1, mu); }, 1 - level.a);
       const double exact_upper = solve_mean([n](double mu) { return poisson_cdf(n, mu); }, level.a);
       const auto allowance = [](double value) { return value < 1.0 ? 6e-4 : 5.5e-3; };
-      EXPECT_NEAR(level.lower[n], exact_lower, allowance(exact_lower));
-      EXPECT_NEAR(level.upper[n], exact_upper, allowance(exact_upper));
+      EXPECT_NEAR(level.lower[static_cast<std::size_t>(n)], exact_lower, allowance(exact_lower));
+      EXPECT_NEAR(level.upper[static_cast<std::size_t>(n)], exact_upper, allowance(exact_upper));
     }
   }
 }

@@ -3,9 +3,8 @@
 #include "recio/console.hpp"
 #include "recio/unit_table.hpp"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,26 +47,6 @@ CapturedFd::~CapturedFd() {
 }
 
 std::string CapturedFd::text() const { return read_whole(file_); }
-
-TempDir::TempDir() {
-  char name[] = "/tmp/recio-test-XXXXXX";
-  path_ = ::mkdtemp(name);
-}
-
-TempDir::~TempDir() {
-  const std::string command = "rm -rf '" + path_ + "'";
-  (void)std::system(command.c_str());
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string &path, const std::string &contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-}
 
 std::string read_whole(int fd) {
   std::string result;
@@ -116,6 +95,7 @@ ChildResult run_in_child(const std::function<void()> &body, const std::string &i
   const int out_file = temporary_file();
   const int err_file = temporary_file();
   const int in_file = input_from(input);
+  std::fflush(nullptr); // the child must not write this process's buffered output again
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(in_file, STDIN_FILENO);

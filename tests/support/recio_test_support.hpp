@@ -6,6 +6,7 @@
 #include "recio/runtime_error.hpp"
 #include "recio/unit_record.hpp"
 #include "recio/unit_table.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,24 +36,12 @@ private:
   int file_;
 };
 
-// A file in a fresh temporary directory, removed with it.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
-private:
-  std::string path_;
-};
-
-std::string read_file(const std::string &path);
 // Everything a descriptor's file holds, read from its start without moving its offset.
 std::string read_whole(int fd);
-void write_file(const std::string &path, const std::string &contents);
 
 // A descriptor reading the given bytes (a temporary file, rewound), for console input.
 int input_from(const std::string &bytes);
