@@ -137,7 +137,7 @@ std::string version_text() {
 }
 
 const char *help_text() {
-  return R"(Usage: smrpower [DATA-FILE [RESULTS-FILE]]
+  return R"(Usage: smrpower [FILE...]
        smrpower --table DATA... [options]
        smrpower --help | --version
 
@@ -145,7 +145,7 @@ Power of cohort studies and exact statistics of the standardised mortality ratio
 (SMR = observed O / expected E).
 
 Without options smrpower asks its questions one at a time (the dialogue); file
-names given as arguments answer its blank file-name prompts.
+names given as arguments answer its blank file-name prompts, in order.
 
 Batch tables:
   --table DATA...       read the records of each DATA file ("-" for standard

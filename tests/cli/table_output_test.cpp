@@ -5,7 +5,7 @@
 #include "cli/table_writer.hpp"
 #include "cli/text_number.hpp"
 
-#include "support/recio_test_support.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(TextNumber, ParsesPlainDecimalsOnly) {
 
 // One table, one row of each kind of cell, in the given format.
 std::string written_table(TableFormat format) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("out");
   {
     OutputFile output(path);
@@ -69,7 +69,7 @@ std::string written_table(TableFormat format) {
     writer.finish();
     output.commit();
   }
-  return recio_test::read_file(path);
+  return test_support::read_file(path);
 }
 
 TEST(TableWriter, WritesCsvWithQuotingWhereNeeded) {
@@ -92,16 +92,16 @@ TEST(TableWriter, AlignsTextLabelsLeftAndNumbersRight) {
 }
 
 TEST(OutputFile, AppearsOnlyWhenCommitted) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("smr.csv");
-  recio_test::write_file(path, "earlier results\n");
+  test_support::write_file(path, "earlier results\n");
   {
     OutputFile output(path);
     output.write("half a table");
     // Nothing but the earlier file and the temporary one beside it.
-    EXPECT_EQ(recio_test::read_file(path), "earlier results\n");
+    EXPECT_EQ(test_support::read_file(path), "earlier results\n");
   }
-  EXPECT_EQ(recio_test::read_file(path), "earlier results\n");
+  EXPECT_EQ(test_support::read_file(path), "earlier results\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
@@ -110,13 +110,13 @@ TEST(OutputFile, AppearsOnlyWhenCommitted) {
     output.write("a whole table\n");
     output.commit();
   }
-  EXPECT_EQ(recio_test::read_file(path), "a whole table\n");
+  EXPECT_EQ(test_support::read_file(path), "a whole table\n");
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_read,
             std::filesystem::perms::owner_read);
 }
 
 TEST(OutputFile, ADirectoryThatIsMissingIsAnError) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   try {
     OutputFile output(dir.file("no/such/dir/smr.csv"));
     FAIL() << "no error";

@@ -3,7 +3,7 @@
 #include "cli/command_line_error.hpp"
 #include "cli/table_reader.hpp"
 
-#include "support/recio_test_support.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,9 @@ class TableReading : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TableReading, GivesTheRecordsAndReportsTheInvalidLines) {
   const ReadCase &c = GetParam();
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
-  recio_test::write_file(path, c.input);
+  test_support::write_file(path, c.input);
   std::FILE *error_stream = std::tmpfile();
   InputErrors errors(error_stream);
   std::vector<std::string> records;
@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AnEmptyTable", "# nothing yet\n\n", {}, {}}));
 
 TEST(TableReader, AHeaderWithoutBothCountsEndsTheRun) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
   InputErrors errors(stderr);
-  recio_test::write_file(path, "cause,observed,deaths\n");
+  test_support::write_file(path, "cause,observed,deaths\n");
   EXPECT_THROW(
       {
         try {
@@ -154,18 +154,18 @@ TEST(TableReader, AHeaderWithoutBothCountsEndsTheRun) {
         }
       },
       CommandLineError);
-  recio_test::write_file(path, "O,E,o\n");
+  test_support::write_file(path, "O,E,o\n");
   EXPECT_THROW(TableReader(path, errors, false), CommandLineError);
 }
 
 TEST(TableReader, StopsAfterTwentyInvalidLines) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
   std::string input = "O,E\n";
   for (int i = 0; i < 25; ++i) {
     input += "x,1\n";
   }
-  recio_test::write_file(path, input);
+  test_support::write_file(path, input);
   std::FILE *error_stream = std::tmpfile();
   InputErrors errors(error_stream);
   TableReader reader(path, errors, false);
@@ -176,9 +176,9 @@ TEST(TableReader, StopsAfterTwentyInvalidLines) {
 }
 
 TEST(TableReader, ReadsThirtyTwoBitValuesFromTheTextForTheClassicMethod) {
-  recio_test::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
-  recio_test::write_file(path, "10 5.1\n");
+  test_support::write_file(path, "10 5.1\n");
   InputErrors errors(stderr);
   TableReader reader(path, errors, true);
   TableRecord record;

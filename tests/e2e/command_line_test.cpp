@@ -68,7 +68,7 @@ TEST(CommandLine, HelpAndVersion) {
   const RunResult help = run_piped(dir, "", {"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: smrpower [DATA-FILE [RESULTS-FILE]]\n", 0), 0U);
+  EXPECT_EQ(help.out.rfind("Usage: smrpower [FILE...]\n", 0), 0U);
   for (const char *text : {"--table DATA...", "--method exact|classic",
                            "Examples:", "p_mid_two_sided", "Exit status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
