@@ -1,7 +1,10 @@
 # make / make run: build smrpower (no tests, warnings not fatal); make run starts it in this
 #                  terminal.
 # make test:       check the formatting, build with warnings as errors and run every test, then
-#                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang.
+#                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang,
+#                  and run each fuzz target for a few seconds.
+# make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
+#                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
 
 PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libcli11-dev libboost-math-dev
 BUILD := build
@@ -9,9 +12,12 @@ TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
-FORMATTED := $(shell find src tests -name '*.cpp' -o -name '*.hpp')
+FORMATTED := $(shell find src tests fuzz -name '*.cpp' -o -name '*.hpp')
+FUZZ_SECONDS := 60
+# In make test the targets only have to keep building and running.
+TEST_FUZZ_SECONDS := 3
 
-.PHONY: all program run test deps format-check build-test build-sanitize
+.PHONY: all program run test fuzz deps format-check build-test build-sanitize
 
 all: program
 
@@ -34,9 +40,14 @@ build-test: deps
 	cmake --build $(TEST_BUILD)
 
 build-sanitize: deps
-	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -S . -B $(SANITIZE_BUILD)
+	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -DSMR_FUZZ=ON \
+	  -S . -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD)
 
 test: format-check build-test build-sanitize
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
+	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
+
+fuzz: build-sanitize
+	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)

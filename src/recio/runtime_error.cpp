@@ -9,6 +9,12 @@
 #include <unistd.h>
 
 namespace recio {
+
+// A step run before std::exit, for test and fuzz programs that must stay in their process:
+// set through tests/support/termination_step.hpp, never by the program itself.
+using TerminationStep = void (*)(int status);
+TerminationStep set_termination_step(TerminationStep step);
+
 namespace {
 
 TerminationStep termination_step = nullptr;

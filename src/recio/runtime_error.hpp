@@ -55,10 +55,7 @@ void write_io_error_report(int number, StatementKind kind, std::string_view unit
 [[noreturn]] void report_io_error(int number, StatementKind kind, std::string_view unit_name);
 std::string_view io_error_message(int number);
 
-// The process-exit path: runs the termination step, by default std::exit, which runs the
-// registered end_of_run. Tests replace the step to stay in their process.
-using TerminationStep = void (*)(int status);
-TerminationStep set_termination_step(TerminationStep step);
+// The process-exit path: std::exit, which runs the registered end_of_run.
 [[noreturn]] void exit_run(int status);
 
 } // namespace recio

@@ -7,6 +7,7 @@
 #include "recio/unit_record.hpp"
 #include "recio/unit_table.hpp"
 #include "support/temp_dir.hpp"
+#include "support/termination_step.hpp"
 
 #include <gtest/gtest.h>
 

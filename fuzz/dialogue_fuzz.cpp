@@ -1,0 +1,67 @@
+// Fuzz target: the whole dialogue on a standard input of fuzzed bytes, in this process.
+//
+// The run ends through stop_run or a run-time report, both caught through the termination
+// step. Files that the answers name are created in a scratch folder; names that lead out of it
+// (absolute, or through "..") are refused by the open below, except the null device, so a
+// fuzzed name can never touch a file of the machine. The dialogue's state carries over from
+// one input to the next, as the values of one run carry over from record to record.
+#include "fuzz_support.hpp"
+
+#include "app/math_fault_reports.hpp"
+#include "dialogue/dialogue.hpp"
+#include "recio/console.hpp"
+#include "recio/named_files.hpp"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace fuzz_support;
+
+namespace {
+
+bool stays_in_scratch_folder(const char *path) {
+  return std::strcmp(path, "/dev/null") == 0 ||
+         (path[0] != '/' && std::strstr(path, "..") == nullptr);
+}
+
+} // namespace
+
+// Every open of this process goes through here.
+extern "C" int open(const char *path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  if (!stays_in_scratch_folder(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  start_fuzzing();
+  app::connect_math_faults_to_reports();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  static const char *const arguments[] = {"smrpower", nullptr};
+  const int input = descriptor_reading(as_text(data, size));
+  recio::connect_console(input, null_descriptor());
+  recio::set_command_line(1, arguments);
+  try {
+    dialogue::run_dialogue();
+  } catch (const RunEnded &) {
+  }
+  end_run_in_process();
+  ::close(input);
+  return 0;
+}
