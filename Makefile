@@ -6,7 +6,8 @@
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
 #                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
 
-PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libcli11-dev libboost-math-dev
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libcli11-dev libboost-math-dev \
+            libpng-dev librsvg2-bin
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -17,7 +18,7 @@ FUZZ_SECONDS := 60
 # In make test the targets only have to keep building and running.
 TEST_FUZZ_SECONDS := 3
 
-.PHONY: all program run test fuzz deps format-check build-test build-sanitize
+.PHONY: all program run test fuzz install deb deps format-check build-test build-sanitize
 
 all: program
 
@@ -27,6 +28,15 @@ deps:
 program: deps
 	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target smrpower
+
+# make install PREFIX=/opt/smrpower: the program and its man page (PREFIX defaults to /usr/local).
+PREFIX ?= /usr/local
+install: program
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make deb: a Debian package in build/.
+deb: program
+	cd $(BUILD) && cpack -G DEB
 
 # The program's own status and interrupts end the run, not make: no error lines from make.
 run: program

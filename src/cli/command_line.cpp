@@ -3,6 +3,7 @@
 #include "cli/batch_table.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/options.hpp"
+#include "cli/plan_mode.hpp"
 
 #include <cstdio>
 #include <string_view>
@@ -28,6 +29,8 @@ int run_mode(const Settings &settings) {
     return print_to_stdout(version_text());
   case Mode::table:
     return run_batch_table(settings);
+  case Mode::plan:
+    return run_plan(settings);
   }
   return error_status;
 }

@@ -10,8 +10,23 @@
 
 namespace cli {
 
-enum class Mode { help, version, table };
+enum class Mode { help, version, table, plan };
 enum class Method { exact, classic };
+
+// What a plan asks for, from the two of --smr, --expected and --power it is given.
+enum class PlanAnswer {
+  expected_needed, // --smr and --power: the expected deaths E needed
+  detectable_smr,  // --expected and --power: the smallest detectable SMR
+  power_table,     // --expected and --smr: the power of each pair
+};
+
+struct PlanSettings {
+  PlanAnswer answer = PlanAnswer::power_table;
+  std::vector<double> smr;
+  std::vector<double> expected;
+  std::vector<double> power;
+  std::string plot; // an SVG file for the power curves; empty: none
+};
 
 struct Settings {
   Mode mode = Mode::help;
@@ -21,6 +36,7 @@ struct Settings {
   TableFormat format = TableFormat::csv;
   int digits = 6;
   Method method = Method::exact;
+  PlanSettings plan;
 };
 
 // The settings the arguments ask for. Throws CommandLineError for anything invalid.

@@ -13,33 +13,44 @@
 namespace cli {
 namespace {
 
-// The temporary file being written, removed by the handler of a terminating signal so that an
-// interrupted run leaves nothing behind. A fixed buffer: the handler may not allocate.
-char pending_temporary[4096];
+// The temporary files being written (a table and a plot at most), removed by the handler of a
+// terminating signal so that an interrupted run leaves nothing behind. Fixed buffers: the
+// handler may not allocate.
+constexpr std::size_t watched_slots = 4;
+constexpr std::size_t longest_watched_path = 4096;
+char watched_paths[watched_slots][longest_watched_path];
 
-void remove_pending_and_die(int signal_number) {
-  if (pending_temporary[0] != '\0') {
-    ::unlink(pending_temporary);
+void remove_watched_and_die(int signal_number) {
+  for (auto &path : watched_paths) {
+    if (path[0] != '\0') {
+      ::unlink(path);
+    }
   }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void watch_for_interrupts(const std::string &temporary_path) {
-  if (temporary_path.size() >= sizeof pending_temporary) {
-    return;
+// The slot now holding the path, or -1 when none is free (the file is then not watched).
+int watch_for_interrupts(const std::string &temporary_path) {
+  if (temporary_path.size() >= longest_watched_path) {
+    return -1;
   }
-  std::memcpy(pending_temporary, temporary_path.c_str(), temporary_path.size() + 1);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    std::signal(signal_number, remove_pending_and_die);
+  for (std::size_t slot = 0; slot < watched_slots; ++slot) {
+    if (watched_paths[slot][0] == '\0') {
+      std::memcpy(watched_paths[slot], temporary_path.c_str(), temporary_path.size() + 1);
+      for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal_number, remove_watched_and_die);
+      }
+      return static_cast<int>(slot);
+    }
   }
+  return -1;
 }
 
-void stop_watching() {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    std::signal(signal_number, SIG_DFL);
+void stop_watching(int slot) {
+  if (slot >= 0) {
+    watched_paths[slot][0] = '\0';
   }
-  pending_temporary[0] = '\0';
 }
 
 // The permissions a newly created file gets: 0666 less the process's umask.
@@ -69,7 +80,7 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
     throw CommandLineError(path + ": cannot create: " + system_message());
   }
   temporary_path_ = name.data();
-  watch_for_interrupts(temporary_path_);
+  watched_slot_ = watch_for_interrupts(temporary_path_);
   ::fchmod(fd_, new_file_mode());
 }
 
@@ -81,7 +92,7 @@ OutputFile::~OutputFile() {
   if (!committed_) {
     ::unlink(temporary_path_.c_str());
   }
-  stop_watching();
+  stop_watching(watched_slot_);
 }
 
 void OutputFile::fail(const std::string &what) {

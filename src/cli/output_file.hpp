@@ -29,6 +29,7 @@ private:
   std::string path_;
   std::string temporary_path_;
   int fd_ = -1;
+  int watched_slot_ = -1; // where an interrupt finds the temporary file's name
   bool committed_ = false;
 };
 

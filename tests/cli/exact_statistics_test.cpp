@@ -2,51 +2,22 @@
 // (tools/exact_fixture.py, stored in exact_fixture.csv), to 1e-9 relative.
 #include "cli/exact_statistics.hpp"
 
+#include "reference_values.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace cli {
 namespace {
 
-constexpr double tolerance = 1e-9;
-
-// The fixture's rows of one kind, as lists of numbers (the kind itself left out).
-std::vector<std::vector<double>> fixture_rows(const std::string &kind) {
-  std::ifstream file(SMR_CLI_FIXTURE);
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string field;
-    std::getline(fields, field, ',');
-    if (field != kind) {
-      continue;
-    }
-    std::vector<double> row;
-    while (std::getline(fields, field, ',')) {
-      row.push_back(std::stod(field));
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-void expect_relative(double actual, double expected, const std::string &what) {
-  if (expected == 0.0) {
-    EXPECT_EQ(actual, 0.0) << what;
-  } else {
-    EXPECT_LE(std::fabs(actual / expected - 1.0), tolerance)
-        << what << ": " << actual << " against " << expected;
-  }
-}
+using cli_test::expect_relative;
+using cli_test::reference_rows;
 
 TEST(ExactStatistics, GarwoodLimitsMatchTheReference) {
-  const auto rows = fixture_rows("limits");
+  const auto rows = reference_rows("limits");
   ASSERT_EQ(rows.size(), 48U);
   for (const auto &row : rows) {
     const MeanLimits limits = garwood_limits(row[0], row[1]);
@@ -57,7 +28,7 @@ TEST(ExactStatistics, GarwoodLimitsMatchTheReference) {
 }
 
 TEST(ExactStatistics, PoissonTailsMatchTheReference) {
-  const auto rows = fixture_rows("tails");
+  const auto rows = reference_rows("tails");
   ASSERT_EQ(rows.size(), 14U);
   for (const auto &row : rows) {
     const PoissonTails tails = poisson_tails(row[0], row[1]);
@@ -69,7 +40,7 @@ TEST(ExactStatistics, PoissonTailsMatchTheReference) {
 }
 
 TEST(ExactStatistics, ExactTestPowerMatchesTheReference) {
-  const auto rows = fixture_rows("power");
+  const auto rows = reference_rows("power");
   ASSERT_EQ(rows.size(), 9U);
   for (const auto &row : rows) {
     const std::string where = "E = " + std::to_string(row[0]) + ", SMR " + std::to_string(row[1]);
