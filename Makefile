@@ -3,6 +3,8 @@
 # make test:       check the formatting, build with warnings as errors and run every test, then
 #                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang,
 #                  and run each fuzz target for a few seconds.
+# make install:    install the program and its man page under PREFIX (default /usr/local).
+# make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
 #                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
 
