@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace cli {
@@ -17,9 +18,35 @@ namespace {
 using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 const Policy policy{};
 
-// P(X >= c) for X Poisson with mean mu: the regularised lower incomplete gamma P(c, mu).
+// P(X >= c) for X Poisson with mean mu: the regularised lower incomplete gamma P(c, mu). The
+// library's gamma function overflows only for a huge count with a mean far below it, where the
+// tail is 0 to double precision.
 double upper_tail_from(double c, double mu) {
-  return c <= 0.0 ? 1.0 : boost::math::gamma_p(c, mu, policy);
+  try {
+    return c <= 0.0 ? 1.0 : boost::math::gamma_p(c, mu, policy);
+  } catch (const std::overflow_error &) {
+    return mu < c ? 0.0 : 1.0;
+  }
+}
+
+// P(X <= O): the regularised upper incomplete gamma Q(O + 1, mu), 1 in the same corner.
+double lower_tail_to(double O, double mu) {
+  try {
+    return boost::math::gamma_q(O + 1.0, mu, policy);
+  } catch (const std::overflow_error &) {
+    return mu < O ? 1.0 : 0.0;
+  }
+}
+
+// P(X = O) = mu^O e^-mu / O!. The library's form is the accurate one; where its gamma function
+// overflows (a huge O with a tiny mean) the probability is far below the double range, and
+// its logarithm says so.
+double point_probability(double O, double mu) {
+  try {
+    return boost::math::gamma_p_derivative(O + 1.0, mu, policy);
+  } catch (const std::overflow_error &) {
+    return std::exp(O * std::log(mu) - mu - boost::math::lgamma(O + 1.0, policy));
+  }
 }
 
 // The limits depend on O and the level only, and a table's counts repeat: each thread keeps the
@@ -60,8 +87,7 @@ MeanLimits garwood_limits(double O, double level) {
 }
 
 PoissonTails poisson_tails(double O, double mu) {
-  return {upper_tail_from(O, mu), boost::math::gamma_q(O + 1.0, mu, policy),
-          boost::math::gamma_p_derivative(O + 1.0, mu, policy)};
+  return {upper_tail_from(O, mu), lower_tail_to(O, mu), point_probability(O, mu)};
 }
 
 double normal_upper_tail(double z) { return boost::math::erfc(z / std::sqrt(2.0), policy) / 2.0; }

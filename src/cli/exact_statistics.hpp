@@ -8,6 +8,10 @@
 
 namespace cli {
 
+// The largest O and E the exact figures are computed for: ten thousand million deaths, beyond
+// any study, and within the range where the incomplete gamma functions converge.
+inline constexpr double largest_count = 1e10;
+
 // Garwood limits of a Poisson mean for the count O at the confidence level (0 < level < 1):
 // lower = G^-1(alpha/2; O), upper = G^-1(1 - alpha/2; O + 1), G the gamma distribution,
 // alpha = 1 - level. The lower limit of O = 0 is 0.
@@ -40,7 +44,8 @@ double exact_test_power(double E, double smr_theor, double zalpha);
 double sqrt_zpower(double E, double smr_theor, double zalpha);
 double normal_upper_tail(double z); // 1 - Phi(z)
 
-// Every figure of a record by the exact method. O is a whole number >= 0, E > 0.
+// Every figure of a record by the exact method. O is a whole number, 0 <= O <= largest_count,
+// 0 < E <= largest_count.
 RecordResults exact_results(double O, double E, const StudyDesign &design);
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/table_reader.hpp"
 
 #include "cli/command_line_error.hpp"
+#include "cli/exact_statistics.hpp"
 #include "cli/text_number.hpp"
 
 #include <algorithm>
@@ -9,9 +10,6 @@
 
 namespace cli {
 namespace {
-
-// Counts beyond 2^53 are not all representable as doubles.
-constexpr double largest_count = 9007199254740992.0;
 
 bool is_skipped_line(std::string_view line) {
   const auto first = line.find_first_not_of(" \t");
@@ -162,7 +160,7 @@ bool TableReader::read_count(std::string_view text, double &value) {
   } else if (*number != std::floor(*number)) {
     report("O must be a whole number, found " + quoted(text));
   } else if (*number > largest_count) {
-    report("O must be at most 2^53, found " + quoted(text));
+    report("O must be at most 1e10, found " + quoted(text));
   } else {
     value = *number + 0.0; // a negative zero becomes 0
     return true;
@@ -182,6 +180,8 @@ bool TableReader::read_expected(std::string_view text, double &value) {
     report("expected a finite number for E, found " + quoted(text));
   } else if (*number <= 0.0) {
     report("E must be positive, found " + quoted(text));
+  } else if (*number > largest_count) {
+    report("E must be at most 1e10, found " + quoted(text));
   } else {
     value = *number;
     return true;

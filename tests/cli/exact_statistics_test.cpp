@@ -66,6 +66,17 @@ TEST(ExactStatistics, CriticalCountIsTheSmallestCountAtOrBelowAlpha) {
   }
 }
 
+// At the largest counts accepted every figure is computed, and promptly: the critical count's
+// search steps along whole numbers that stay distinct in a double.
+TEST(ExactStatistics, TheLargestCountsAreComputed) {
+  const StudyDesign design{1.64, 2.0, 0.95};
+  for (const auto &[O, E] :
+       {std::pair{largest_count, largest_count}, std::pair{0.0, largest_count},
+        std::pair{largest_count, 1e-300}, std::pair{largest_count / 2, 1e-3}}) {
+    EXPECT_NO_THROW(exact_results(O, E, design)) << O << " " << E;
+  }
+}
+
 TEST(ExactStatistics, RecordFiguresTakeTheObservedDirection) {
   const StudyDesign design{1.64, 2.0, 0.95};
   // An excess: the upper tail, P(X >= 10 | 5).

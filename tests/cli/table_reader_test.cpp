@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2: | 12 | 0.001", "3: | 1000 | 0.5", "4: | 0 | 2"}},
         ReadCase{"InvalidLinesAreReportedAndSkipped",
                  "cause,O,E\na,x,1\nb,2.5,1\nc,-1,1\nd,3,0\ne,3,-2\nf,3,inf\ng,nan,1\n"
-                 "h,1e300,1\ni,3\nj,3,\"12,3\"\nk,\"3\"x,1\nl,4,2\n",
+                 "h,2e10,1\ni,3\nj,3,\"12,3\"\nk,\"3\"x,1\nl,4,2\n",
                  {"cause"},
                  {"13: l | 4 | 2"},
                  "smrpower: t.csv:2: expected a number for O, found \"x\"\n"
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "smrpower: t.csv:6: E must be positive, found \"-2\"\n"
                  "smrpower: t.csv:7: expected a finite number for E, found \"inf\"\n"
                  "smrpower: t.csv:8: expected a finite number for O, found \"nan\"\n"
-                 "smrpower: t.csv:9: O must be at most 2^53, found \"1e300\"\n"
+                 "smrpower: t.csv:9: O must be at most 1e10, found \"2e10\"\n"
                  "smrpower: t.csv:10: expected 3 fields as in the header, found 2\n"
                  "smrpower: t.csv:11: expected a number for E, found \"12,3\" (write decimals "
                  "with a point)\n"
@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2: Lung | 30 | 15.199999999999999", "4: Stomach | 3 | 1.2"},
                  "smrpower: t.csv:1: expected O and E, found 1 field\n"
                  "smrpower: t.csv:3: expected 3 fields as on line 2, found 2\n"},
+        ReadCase{"CountsUpToTenThousandMillion",
+                 "O,E\n1,2e10\n0,1e10\n10000000000,1e-300\n",
+                 {},
+                 {"3: | 0 | 10000000000", "4: | 10000000000 | 1e-300"},
+                 "smrpower: t.csv:2: E must be at most 1e10, found \"2e10\"\n"},
         ReadCase{"AnOpenQuoteAtTheEnd",
                  "O,E\n1,2\n\"3,4\n",
                  {},

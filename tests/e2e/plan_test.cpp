@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "smrpower: --expected: expected a number, found \"5;10\"\n"},
         PlanErrorCase{"ExpectedNotPositive",
                       {"--expected", "5,0", "--smr", "2"},
-                      "smrpower: --expected must be positive, found 0\n"},
+                      "smrpower: --expected must be positive, at most 1e10, found 0\n"},
         PlanErrorCase{"TooLargeAStudy",
                       {"--smr", "1.0001", "--power", "0.8"},
                       "smrpower: --smr 1.0001 needs more than 10^6 expected deaths\n"},
