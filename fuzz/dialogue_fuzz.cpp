@@ -16,12 +16,49 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace fuzz_support;
 
 namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The exact p-value takes time in proportion to the observed count, up to about 10^9: a run
+// with such counts is correct but takes seconds. Inputs that may hold a number of a million or
+// more (seven digits in a row, or a positive exponent of 6 or more after E, D or a bare plus
+// sign) are passed over, so that the fuzzing covers many more runs; the free-format target
+// covers those numbers.
+bool holds_only_small_numbers(std::string_view text) {
+  int digits_in_a_row = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    digits_in_a_row = is_digit(text[i]) ? digits_in_a_row + 1 : 0;
+    if (digits_in_a_row >= 7) {
+      return false;
+    }
+    const char c = text[i];
+    const bool exponent_letter = c == 'e' || c == 'E' || c == 'd' || c == 'D';
+    if (!exponent_letter && c != '+') {
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (exponent_letter && j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      if (text[j++] == '-') {
+        continue;
+      }
+    }
+    int exponent = 0;
+    for (; j < text.size() && is_digit(text[j]) && exponent < 100; ++j) {
+      exponent = exponent * 10 + (text[j] - '0');
+    }
+    if (exponent >= 6) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool stays_in_scratch_folder(const char *path) {
   return std::strcmp(path, "/dev/null") == 0 ||
@@ -54,6 +91,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   static const char *const arguments[] = {"smrpower", nullptr};
+  if (!holds_only_small_numbers(as_text(data, size))) {
+    return -1; // not kept in the corpus
+  }
   const int input = descriptor_reading(as_text(data, size));
   recio::connect_console(input, null_descriptor());
   recio::set_command_line(1, arguments);

@@ -7,6 +7,7 @@
 #include "recio/unit_table.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -70,6 +71,37 @@ bool LineSource::finish_line() {
       }
       return true;
     }
+    if (c == '\r' && !console_) {
+      pass_line_feed_after_carriage_return();
+      return true;
+    }
+  }
+}
+
+bool LineSource::copy_line_data(std::span<char> into, LineRest &rest) {
+  rest = {};
+  for (;;) {
+    const int c = peek();
+    if (c == end_of_input_mark) {
+      return false;
+    }
+    if (c == line_end_mark) {
+      return true;
+    }
+    if (rest.length < into.size()) {
+      into[rest.length++] = static_cast<char>(c);
+    } else if (c != ' ') {
+      rest.non_blank_dropped = true;
+    }
+    take();
+  }
+}
+
+// In a file a carriage return ends the line: with the line feed after it, if there is one, or
+// alone. (The console keeps its rule: the line ends at its line feed.)
+void LineSource::pass_line_feed_after_carriage_return() {
+  if (ensure_byte() && unit_.buffer[position()] == '\n') {
+    take();
   }
 }
 
@@ -170,7 +202,44 @@ bool LineSource::gather_piped_line() {
   if (line_feed < fill() && line_ends_in_ctrl_z(position(), line_feed)) {
     return end_input();
   }
+  if (line_feed == fill() && long_line_ends_in_ctrl_z()) {
+    return end_input();
+  }
   return true;
+}
+
+// The buffer holds the start of a line longer than itself. Reads ahead to the line's end,
+// setting aside in the spill file every byte read past the buffer (they are then read from
+// there, in order, before the console's input), and tells whether the line ends in Ctrl-Z, or
+// Ctrl-Z and carriage return, as a shorter line would be told.
+bool LineSource::long_line_ends_in_ctrl_z() {
+  std::array<char, 2> last{unit_.buffer[fill() - 2], unit_.buffer[fill() - 1]};
+  const auto ends_line = [&last](char c) {
+    if (c == '\n') {
+      return true;
+    }
+    last = {last[1], c};
+    return false;
+  };
+  std::array<char, file_buffer_size> chunk{};
+  std::int64_t scanned = unit_.spill_from;
+  for (;;) {
+    std::size_t got = 0;
+    if (scanned < unit_.spill_to) {
+      got = read_spill(chunk.data(), chunk.size(), scanned);
+    } else {
+      got = request_input(chunk.data(), chunk.size());
+      set_aside(chunk.data(), got);
+    }
+    if (got == 0) {
+      break; // the input ends: so does its last line
+    }
+    scanned += static_cast<std::int64_t>(got);
+    if (std::any_of(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), ends_line)) {
+      break;
+    }
+  }
+  return last[1] == ctrl_z || (last[1] == '\r' && last[0] == ctrl_z);
 }
 
 // Moves the unread line to the start of the buffer, after one line feed that marks its start.
@@ -231,9 +300,24 @@ std::size_t LineSource::request_size() const {
   return std::min(unit_.buffer_capacity, unit_.buffer.size());
 }
 
+// Bytes set aside come first, then the unit's own input.
 std::size_t LineSource::request(std::size_t at, std::size_t size) {
+  char *into = unit_.buffer.data() + at;
+  if (unit_.spill_from < unit_.spill_to) {
+    const std::size_t got = read_spill(into, size, unit_.spill_from);
+    unit_.spill_from += static_cast<std::int64_t>(got);
+    if (unit_.spill_from == unit_.spill_to) {
+      unit_.spill_from = unit_.spill_to = 0;
+      (void)::ftruncate(spill_file(), 0);
+    }
+    return got;
+  }
+  return request_input(into, size);
+}
+
+std::size_t LineSource::request_input(char *into, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(unit_.handle, unit_.buffer.data() + at, size);
+    const ssize_t got = ::read(unit_.handle, into, size);
     if (got >= 0) {
       return static_cast<std::size_t>(got);
     }
@@ -241,6 +325,39 @@ std::size_t LineSource::request(std::size_t at, std::size_t size) {
       fail_read(error_number::request_failed, unit_name());
     }
   }
+}
+
+// Up to size bytes set aside, from the offset on, without moving past them.
+std::size_t LineSource::read_spill(char *into, std::size_t size, std::int64_t offset) {
+  const auto held = static_cast<std::size_t>(unit_.spill_to - offset);
+  for (;;) {
+    const ssize_t got = ::pread(spill_file(), into, std::min(size, held), offset);
+    if (got > 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (got == 0 || errno != EINTR) {
+      fail_read(error_number::request_failed, unit_name());
+    }
+  }
+}
+
+void LineSource::set_aside(const char *bytes, std::size_t size) {
+  if (size > 0 && write_all_at(spill_file(), bytes, size, unit_.spill_to) != 0) {
+    report_io_error(error_number::no_memory, StatementKind::none, "");
+  }
+  unit_.spill_to += static_cast<std::int64_t>(size);
+}
+
+// One spill file for the run, made when a line first needs it.
+int LineSource::spill_file() {
+  static int file = -1;
+  if (file < 0) {
+    file = open_memory_file();
+    if (file < 0) {
+      report_io_error(error_number::no_memory, StatementKind::none, "");
+    }
+  }
+  return file;
 }
 
 } // namespace recio

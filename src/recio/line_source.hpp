@@ -1,8 +1,10 @@
 // The characters of input lines, as the reads take them from a unit's buffer.
 //
-// A line is the bytes up to its line feed; a carriage return ends the line's data (what stands
-// between it and the line feed is passed over unread). Bytes come from requests to the unit's
-// handle with no translation: at most 132 bytes a request on the console, 1024 for a file.
+// A line of the console is the bytes up to its line feed; a carriage return ends the line's data
+// (what stands between it and the line feed is passed over unread). In a file a carriage return
+// ends the line itself, together with a line feed right after it. Bytes come from requests to
+// the unit's handle with no translation: at most 132 bytes a request on the console, 1024 for a
+// file.
 //
 // The three arrangements differ in where a line ends and in the console's end-of-input line:
 // - a terminal: each request is one typed line; a request that comes back without a line feed
@@ -10,18 +12,22 @@
 //   run; a line whose last character is Ctrl-Z ends the input.
 // - the console from a pipe or a file: a line ends only at its line feed or at the end of the
 //   input; each line is gathered whole before its first character is taken, so that a line
-//   whose last character is Ctrl-Z ends the input without being read.
-// - a file unit: a line ends only at its line feed or at the end of the input; Ctrl-Z is an
-//   ordinary character.
+//   whose last character is Ctrl-Z ends the input without being read. A line longer than the
+//   buffer is read ahead to its end first, the bytes past the buffer set aside in a spill file
+//   in memory, so the rule holds whatever the line's length.
+// - a file unit: a line ends at its line feed, at a carriage return (with the line feed that
+//   follows it, if any) or at the end of the input; Ctrl-Z is an ordinary character.
 // In each, a last line without its line feed gets one at the end of the input.
 //
 // Owns the line discipline of every read and the choice of the record a read uses
 // (input_record). Called by read_edited, read_free and console_answer.
 #pragma once
 
+#include "recio/line_rest.hpp"
 #include "recio/unit_record.hpp"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace recio {
@@ -51,6 +57,10 @@ public:
   void take() { ++unit_.read_position; }
   // Passes the rest of the line and its line feed. False if the input ends first.
   bool finish_line();
+  // Copies the characters up to the line end (left unread) into `into`, as many as it holds,
+  // and tells in `rest` how many, and whether one that did not fit is not a blank. False if the
+  // input ends first.
+  bool copy_line_data(std::span<char> into, LineRest &rest);
 
   // Before a record read takes its first character: the console output writes the line end
   // it owes, if the console is a terminal.
@@ -70,9 +80,15 @@ private:
   void move_line_to_front();
   std::size_t find_line_feed(std::size_t from) const;
   bool line_ends_in_ctrl_z(std::size_t start, std::size_t line_feed) const;
+  bool long_line_ends_in_ctrl_z();
+  void pass_line_feed_after_carriage_return();
   bool end_input();
   std::size_t request_size() const;
   std::size_t request(std::size_t at, std::size_t size);
+  std::size_t request_input(char *into, std::size_t size);
+  std::size_t read_spill(char *into, std::size_t size, std::int64_t offset);
+  void set_aside(const char *bytes, std::size_t size);
+  static int spill_file();
 
   std::size_t fill() const { return static_cast<std::size_t>(unit_.buffer_fill); }
   std::size_t position() const { return static_cast<std::size_t>(unit_.read_position); }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,25 +21,33 @@ namespace recio {
 namespace {
 
 // A file name being opened: without its leading and trailing blanks, at most max_name_length
-// characters, kept NUL-terminated for the platform's calls.
+// characters, kept NUL-terminated for the platform's calls. A name that would be cut to its
+// field, or that holds a NUL byte, is not valid: it keeps the whole name as given (up to
+// max_name_length characters) for the report.
 class FileName {
 public:
-  explicit FileName(std::string_view text) {
-    text = text.substr(0, max_name_length);
+  explicit FileName(std::string_view text, NameField field = {}) {
+    const bool cut = field.non_blank_beyond ||
+                     (text.size() > field.length &&
+                      text.find_first_not_of(' ', field.length) != std::string_view::npos);
+    text = cut ? text : text.substr(0, field.length);
     const auto first = text.find_first_not_of(' ');
     text = first == std::string_view::npos ? std::string_view{} : text.substr(first);
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    text = text.substr(0, text.find_last_not_of(' ') + 1).substr(0, max_name_length);
+    valid_ = !cut && text.find('\0') == std::string_view::npos;
     length_ = text.size();
     std::copy(text.begin(), text.end(), text_.begin());
     text_[length_] = '\0';
   }
   bool blank() const { return length_ == 0; }
+  bool valid() const { return valid_; }
   std::string_view view() const { return {text_.data(), length_}; }
   const char *c_str() const { return text_.data(); }
 
 private:
   std::array<char, max_name_length + 1> text_{};
   std::size_t length_ = 0;
+  bool valid_ = true;
 };
 
 int argument_count = 0;
@@ -47,6 +56,14 @@ int command_line_cursor = 1; // the first argument after the program's own name
 
 [[noreturn]] void fail_open(int number, const FileName &name) {
   report_io_error(number, StatementKind::open, name.view());
+}
+
+// Nothing is opened, created or changed under a name that is not valid.
+const FileName &checked(const FileName &name) {
+  if (!name.valid()) {
+    fail_open(error_number::invalid_file_name, name);
+  }
+  return name;
 }
 
 int open_failure_number(int error) {
@@ -84,8 +101,8 @@ void write_unit_prompt(int unit) {
 // repeated until it is not blank. The prompt and its answer bypass record editing.
 FileName prompt_for_file_name(int unit) {
   if (arguments != nullptr && command_line_cursor < argument_count) {
-    FileName argument(arguments[command_line_cursor++]);
-    if (!argument.blank()) {
+    const FileName argument(arguments[command_line_cursor++]);
+    if (!checked(argument).blank()) {
       return argument;
     }
   } else {
@@ -94,27 +111,47 @@ FileName prompt_for_file_name(int unit) {
   std::array<char, max_name_length + 1> answer{};
   for (;;) {
     write_unit_prompt(unit);
-    std::size_t length = 0;
-    if (!read_console_answer_line(answer, length)) {
+    LineRest kept;
+    if (!read_console_answer_line(answer, kept)) {
       report_io_error(error_number::end_of_file, StatementKind::read, console_unit.name());
     }
-    FileName typed({answer.data(), length});
-    if (!typed.blank()) {
+    const FileName typed({answer.data(), kept.length}, {max_name_length, kept.non_blank_dropped});
+    if (!checked(typed).blank()) {
       return typed;
     }
   }
 }
 
+bool same_identity(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool same_file(const UnitRecord &record, const struct stat &file) {
   struct stat connected {};
   return record.kind == UnitKind::text_file && ::fstat(record.handle, &connected) == 0 &&
-         connected.st_dev == file.st_dev && connected.st_ino == file.st_ino;
+         same_identity(connected, file);
 }
 
-// The same file (device and inode) on another unit ends the run; for devices the names are
-// compared instead, and the null device may be shared.
+// The regular file that standard input comes from or standard output goes to: writing it as a
+// unit would cut the console's own input or output.
+bool is_a_console_file(const struct stat &file) {
+  for (const int handle : {console_unit.handle, console_output_record().output_handle}) {
+    struct stat console {};
+    if (handle >= 0 && ::fstat(handle, &console) == 0 && S_ISREG(console.st_mode) &&
+        same_identity(console, file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same file (device and inode) on another unit, or behind the console, ends the run; for
+// devices the names are compared instead, and the null device may be shared.
 void check_not_connected_elsewhere(int unit, const FileName &name, Device device,
                                    const struct stat *file) {
+  if (file != nullptr && is_a_console_file(*file)) {
+    fail_open(error_number::file_connected_elsewhere, name);
+  }
   for_each_connected_unit([&](int unit_number, const UnitRecord &record) {
     if (unit_number == unit) {
       return true;
@@ -129,14 +166,15 @@ void check_not_connected_elsewhere(int unit, const FileName &name, Device device
   });
 }
 
-// Opens an existing file read-write, else read only, else write only.
-int open_existing(const FileName &name, UnitAccess &access) {
+// Opens an existing file read-write, else read only, else write only; or read only alone.
+int open_existing(const FileName &name, UnitAccess &access, bool read_only = false) {
   constexpr int common = O_CLOEXEC | O_NOCTTY;
   const std::array<std::pair<int, UnitAccess>, 3> attempts{{{O_RDWR, UnitAccess::read_write},
                                                             {O_RDONLY, UnitAccess::read_only},
                                                             {O_WRONLY, UnitAccess::write_only}}};
   int error = 0;
-  for (const auto &[flags, obtained] : attempts) {
+  for (const auto &[flags, obtained] :
+       std::span(attempts).subspan(read_only ? 1 : 0, read_only ? 1 : 3)) {
     const int handle = ::open(name.c_str(), flags | common);
     if (handle >= 0) {
       access = obtained;
@@ -189,7 +227,9 @@ void connect_file(int unit, const FileName &name, const struct stat *existing, O
   UnitAccess access = UnitAccess::read_write;
   int handle = -1;
   if (existing != nullptr) {
-    handle = open_existing(name, access);
+    // A file that is read and is no regular file (a pipe, a device) is opened for reading
+    // only: a write end held by the program itself would keep a pipe from ever ending.
+    handle = open_existing(name, access, status == OpenStatus::old && !S_ISREG(existing->st_mode));
   } else {
     handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {
@@ -212,8 +252,9 @@ void set_command_line(int argc, const char *const *argv) {
   command_line_cursor = 1;
 }
 
-void open_unit(int unit, std::string_view name_text, OpenStatus status) {
-  FileName given(name_text);
+void open_unit(int unit, std::string_view name_text, OpenStatus status, NameField field) {
+  const FileName given(name_text, field);
+  checked(given);
   const FileName name = given.blank() ? prompt_for_file_name(unit) : given;
   const Device device = device_named(name.view());
   struct stat file {};

@@ -1,6 +1,7 @@
 #include "recio/platform.hpp"
 
 #include <cerrno>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace recio {
@@ -40,5 +41,7 @@ int write_all_at(int fd, const char *data, std::size_t size, std::int64_t offset
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+int open_memory_file() { return ::memfd_create("smrpower-line", MFD_CLOEXEC); }
 
 } // namespace recio

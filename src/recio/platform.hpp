@@ -21,4 +21,7 @@ int write_all_at(int fd, const char *data, std::size_t size, std::int64_t offset
 
 bool is_terminal(int fd);
 
+// A file held in memory, with no name, for bytes set aside; -1 if none can be had.
+int open_memory_file();
+
 } // namespace recio

@@ -66,7 +66,8 @@ std::size_t copy_from_line(LineSource &source, std::span<char> item) {
 
 } // namespace
 
-void read_edited(int unit, std::string_view layout, std::span<char> item) {
+LineRest read_edited(int unit, std::string_view layout, std::span<char> item,
+                     std::span<char> rest) {
   LineSource source(input_record(unit), true);
   std::size_t width = 0;
   if (!read_a_descriptor(layout, item.size(), width)) {
@@ -74,13 +75,18 @@ void read_edited(int unit, std::string_view layout, std::span<char> item) {
   }
   source.settle_console_output();
   std::size_t copied = 0;
+  LineRest after_item;
   if (pass_over(source, width > item.size() ? width - item.size() : 0)) {
     copied = copy_from_line(source, item.first(std::min(width, item.size())));
+    if (!source.copy_line_data(rest, after_item)) {
+      fail_at_end_of_input(source);
+    }
   }
   std::fill(item.begin() + static_cast<std::ptrdiff_t>(copied), item.end(), ' ');
   if (!source.finish_line()) {
     fail_at_end_of_input(source);
   }
+  return after_item;
 }
 
 } // namespace recio

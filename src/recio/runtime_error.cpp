@@ -77,6 +77,29 @@ bool names_a_unit(StatementKind kind) {
 // The report goes out in pieces; a failure to write standard error changes nothing.
 void put_error_text(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
 
+bool is_control_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || byte == 127;
+}
+
+// The name as the report shows it: at most max_name_length characters, each control character
+// as "^" and a letter (^J for a line feed, ^[ for escape, ^? for delete), so that a name can
+// neither break the report's lines nor send the terminal a command.
+void put_shown_name(std::string_view name) {
+  name = name.substr(0, max_name_length);
+  std::array<char, 2 * max_name_length> shown{};
+  std::size_t length = 0;
+  for (const char c : name) {
+    if (is_control_character(c)) {
+      shown[length++] = '^';
+      shown[length++] = static_cast<char>(static_cast<unsigned char>(c) ^ 0x40);
+    } else {
+      shown[length++] = c;
+    }
+  }
+  put_error_text({shown.data(), length});
+}
+
 } // namespace
 
 void write_runtime_error_report(int number, StatementKind kind, std::string_view unit_name,
@@ -89,7 +112,7 @@ void write_runtime_error_report(int number, StatementKind kind, std::string_view
   put_error_text(prefix.data());
   put_error_text(kind_text(kind));
   if (names_a_unit(kind)) {
-    put_error_text(unit_name);
+    put_shown_name(unit_name);
     put_error_text(message.empty() ? ")\r\n" : ")\r\n- ");
   }
   put_error_text(message);

@@ -42,7 +42,8 @@ inline constexpr int text_where_real_expected = 6504;
 inline constexpr int no_memory = 6700;
 } // namespace error_number
 
-// Writes the report on standard error and nothing more.
+// Writes the report on standard error and nothing more. The unit name shows at most 259
+// characters, each control character (below 32, or 127) as "^" and a letter: ^J, ^[, ^?.
 void write_runtime_error_report(int number, StatementKind kind, std::string_view unit_name,
                                 std::string_view message);
 

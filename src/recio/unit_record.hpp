@@ -42,6 +42,10 @@ struct UnitRecord {
   bool writing = false;      // files: cut at the current position; the buffer may hold output
   bool at_end = false;       // the end of the input has been met
   bool interactive = false;  // console records: standard input and output are both terminals
+  // The console from a pipe: bytes read ahead past the buffer to find the end of a long line,
+  // held in order in the spill file (line_source) from offset spill_from to spill_to.
+  std::int64_t spill_from = 0;
+  std::int64_t spill_to = 0;
 
   std::string_view name() const { return {name_text.data(), name_length}; }
   void set_name(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -24,9 +25,13 @@ std::vector<char *> argv_for(const std::vector<std::string> &args) {
   return argv;
 }
 
-[[noreturn]] void exec_smrpower(const WorkDir &dir, const std::vector<std::string> &args) {
+[[noreturn]] void exec_smrpower(const WorkDir &dir, const std::vector<std::string> &args,
+                                const std::function<void()> &before_start = {}) {
   if (::chdir(dir.path().c_str()) != 0) {
     ::_exit(126);
+  }
+  if (before_start) {
+    before_start();
   }
   std::vector<char *> argv = argv_for(args);
   ::execv(SMRPOWER_PATH, argv.data());
@@ -52,6 +57,15 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 
 } // namespace
 
+std::map<std::string, std::string> files_in(const WorkDir &dir) {
+  std::map<std::string, std::string> files;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_regular_file() ? dir.read(name) : std::string("(not a file)");
+  }
+  return files;
+}
+
 void record_status(int status, RunResult &result) {
   if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
@@ -60,7 +74,8 @@ void record_status(int status, RunResult &result) {
   }
 }
 
-PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args) {
+PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
+                       const std::function<void()> &before_start) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
     std::abort();
@@ -74,7 +89,7 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args)
       ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);
-    exec_smrpower(dir, args);
+    exec_smrpower(dir, args, before_start);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -83,8 +98,9 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args)
 }
 
 RunResult run_piped(const WorkDir &dir, const std::string &input,
-                    const std::vector<std::string> &args) {
-  const PipedChild child = start_piped(dir, args);
+                    const std::vector<std::string> &args,
+                    const std::function<void()> &before_start) {
+  const PipedChild child = start_piped(dir, args, before_start);
   // Feed the input from a thread, so that a program that stops reading early cannot block us.
   std::thread feeder([fd = child.input, &input] {
     std::signal(SIGPIPE, SIG_IGN);

@@ -5,6 +5,8 @@
 #include "support/temp_dir.hpp"
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,7 +32,10 @@ struct PipedChild {
   int output;
   int error;
 };
-PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args = {});
+// before_start, if given, runs in the child just before smrpower starts, in its directory, with
+// the three pipes connected: to redirect one of them, lower a limit or change the user.
+PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args = {},
+                       const std::function<void()> &before_start = {});
 
 // Fills the exit status, or the signal that ended the process, from a waitpid status.
 void record_status(int status, RunResult &result);
@@ -38,7 +43,8 @@ void record_status(int status, RunResult &result);
 // Runs smrpower in the directory with the given standard input (a pipe, closed after the
 // bytes) and arguments; standard output and error are pipes too.
 RunResult run_piped(const WorkDir &dir, const std::string &input,
-                    const std::vector<std::string> &args = {});
+                    const std::vector<std::string> &args = {},
+                    const std::function<void()> &before_start = {});
 
 // smrpower with standard input and output on a pseudo-terminal (standard error on a pipe).
 class PtySession {
@@ -70,6 +76,9 @@ private:
   std::string out_;
   std::string err_text_;
 };
+
+// Every entry of the directory with its bytes; a folder shows as "(not a file)".
+std::map<std::string, std::string> files_in(const WorkDir &dir);
 
 // Renders terminal bytes as the lines a screen would show (CR returns to column 1, LF moves
 // down, other bytes overwrite at the cursor); trailing blanks are dropped.

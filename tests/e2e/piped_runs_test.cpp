@@ -392,8 +392,9 @@ std::vector<Scenario> blank_names() {
                   .keyboard_prompt()
                   .stopped(),
        .after = {{"res.txt", results_header()}}},
-      {.name = "NameCutAtFortyCharacters",
-       .input = "y\n" + std::string(40, 'r') + "IGNORED\nn\n-1/\n",
+      // A longer name is refused (fault_runs_test.cpp); one that fills the field is kept whole.
+      {.name = "NameFillingTheWholeField",
+       .input = "y\n" + std::string(40, 'r') + "    \nn\n-1/\n",
        .out = keyboard_run_with_results({}),
        .after = {{std::string(40, 'r'), results_header()}}},
       {.name = "EndOfInputAtTheNamePrompt",
@@ -499,15 +500,6 @@ std::vector<Scenario> statistics() {
       failing_record("HugeTruncatedExpected", "1.64 2 1 2e9", "M6101",
                      "floating-point error: invalid"),
   };
-}
-
-Files files_in(const WorkDir &dir) {
-  Files files;
-  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    files[name] = dir.read(name);
-  }
-  return files;
 }
 
 class PipedRun : public ::testing::TestWithParam<Scenario> {};

@@ -65,6 +65,11 @@ TEST_F(Report, BytesForEachStatementKind) {
        "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
       {6700, StatementKind::none, "", "out of memory",
        "\r\nrun-time error F6700\r\n- out of memory\r\n"},
+      // Control characters of a name are shown as ^ and a letter; a name shows at most 259.
+      {6416, StatementKind::open, std::string("a\nb\x1b[7m\x7f\0\t\x1f", 11), "file not found",
+       "\r\nrun-time error F6416: OPEN(a^Jb^[[7m^?^@^I^_)\r\n- file not found\r\n"},
+      {6412, StatementKind::open, std::string(300, 'n'), "",
+       "\r\nrun-time error F6412: OPEN(" + std::string(259, 'n') + ")\r\n\r\n"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(report_of([&] { report_runtime_error(c.number, c.kind, c.unit, c.message); }),

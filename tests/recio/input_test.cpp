@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 error_number::end_of_file},
                       CtrlZCase{"1 2 3 4\x1a\n" + record_line, 0, error_number::end_of_file},
                       CtrlZCase{record_line + "\x1a", 1, error_number::end_of_file},
+                      // Lines longer than the buffer, read ahead to their end.
+                      CtrlZCase{"1 2 3 4" + std::string(2000, ' ') + "\x1a\n" + record_line, 0,
+                                error_number::end_of_file},
+                      CtrlZCase{record_line + "1 2 3 4" + std::string(3000, ' ') + "\x1a\r\n", 1,
+                                error_number::end_of_file},
+                      CtrlZCase{record_line + "1 2 3 4" + std::string(5000, ' ') + "\x1a", 1,
+                                error_number::end_of_file},
                       // Anywhere else Ctrl-Z is a character of a value.
                       CtrlZCase{"1 2 3 \x1a 4\n", 0, error_number::not_a_number},
                       CtrlZCase{"1 2 3 4\n\x1a\x1a\rjunk\n", 1, error_number::not_a_number}));
@@ -221,9 +228,9 @@ TEST_F(InputTerminal, AnswerLineLeavesTheOwedLineEnd) {
   console_unit.line_open = true;
   terminal.type("data.txt\n");
   std::array<char, 260> answer{};
-  std::size_t length = 0;
-  ASSERT_TRUE(recio::read_console_answer_line(answer, length));
-  EXPECT_EQ(std::string(answer.data(), length), "data.txt");
+  recio::LineRest kept;
+  ASSERT_TRUE(recio::read_console_answer_line(answer, kept));
+  EXPECT_EQ(std::string(answer.data(), kept.length), "data.txt");
   EXPECT_EQ(terminal.shown(), "");
   EXPECT_TRUE(console_unit.line_open);
 }
@@ -287,7 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"12/\r\n", {{0, 12, K}, end_of_file}},
                       FileCase{"12 8.4 3\r\n5 6\r\n", {{0, 12, 8.4F}, {0, 5, 6}, end_of_file}},
                       FileCase{"\r\n\r\n12\r\n\r\n8.4\r\n\r\n\r\n", {{0, 12, 8.4F}, end_of_file}},
-                      FileCase{"2*3\r\n", {{0, 3, 3}, end_of_file}}));
+                      FileCase{"2*3\r\n", {{0, 3, 3}, end_of_file}},
+                      // A carriage return alone ends a line too.
+                      FileCase{"10 5\r3 5\r60 40\r",
+                               {{0, 10, 5}, {0, 3, 5}, {0, 60, 40}, end_of_file}},
+                      FileCase{"12 8.4 9\r\r\n5 6\r7", {{0, 12, 8.4F}, {0, 5, 6}, {-1, 7, K}}}));
 
 // A file whose size is a whole number of blocks and whose last line has no line end
 // still gives its last value.
@@ -366,11 +377,11 @@ protected:
   // The next answer line, or "<end>".
   std::string answer(std::size_t room = 260) {
     std::vector<char> out(room);
-    std::size_t length = 0;
-    if (!recio::read_console_answer_line(out, length)) {
+    recio::LineRest kept;
+    if (!recio::read_console_answer_line(out, kept)) {
       return "<end>";
     }
-    return {out.data(), length};
+    return {out.data(), kept.length};
   }
 };
 

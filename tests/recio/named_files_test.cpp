@@ -138,11 +138,30 @@ TEST_F(NamedFiles, OpenFailures) {
       {"folder", open_report("6414", "folder", "access denied")},
       {"missing/out.txt", open_report("6416", "missing/out.txt", "file not found")},
       {long_component, open_report("6412", long_component, "invalid file name")},
+      {std::string("out\0.txt", 8), open_report("6412", "out^@.txt", "invalid file name")},
+      {std::string(300, 'n'), open_report("6412", std::string(259, 'n'), "invalid file name")},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(report_of([&] { open_unit(1, c.name); }), c.expected) << c.name;
     EXPECT_EQ(find_unit(1), nullptr);
   }
+}
+
+// A name with more than blanks beyond its field would be cut to another name: it is refused,
+// and the file of the shorter name is left alone. Blanks beyond the field change nothing.
+TEST_F(NamedFiles, NamesBeyondTheirField) {
+  const std::string forty(40, 'f');
+  write_file(forty, "keep");
+  EXPECT_EQ(report_of([&] { open_unit(1, forty + "x", OpenStatus::unknown, {40}); }),
+            open_report("6412", forty + "x", "invalid file name"));
+  EXPECT_EQ(report_of([&] {
+              open_unit(1, forty + "   ", OpenStatus::unknown, {40, true});
+            }),
+            open_report("6412", forty, "invalid file name"));
+  EXPECT_EQ(read_file(forty), "keep");
+  EXPECT_EQ(find_unit(1), nullptr);
+  open_unit(1, "  " + forty.substr(2) + std::string(30, ' '), OpenStatus::unknown, {40});
+  EXPECT_EQ(find_unit(1)->name(), forty.substr(2));
 }
 
 TEST_F(NamedFiles, SameFileOnTwoUnits) {
