@@ -63,6 +63,13 @@ void append_tsv_cell(std::string &out, std::string_view text) {
   }
 }
 
+// Columns on the screen: UTF-8 continuation bytes take none (labels such as "Ménière" align).
+std::size_t display_width(const std::string &text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  }));
+}
+
 } // namespace
 
 TableWriter::TableWriter(OutputFile &output, TableFormat format, int digits)
@@ -138,7 +145,7 @@ void TableWriter::settle_text_widths() {
   widths_.assign(columns_.size(), 0);
   for (const auto &row : held_rows_) {
     for (std::size_t i = 0; i < row.size() && i < widths_.size(); ++i) {
-      widths_[i] = std::max(widths_[i], row[i].size());
+      widths_[i] = std::max(widths_[i], display_width(row[i]));
     }
   }
   widths_settled_ = true;
@@ -153,7 +160,8 @@ void TableWriter::write_text_row(const std::vector<std::string> &cells) {
   std::string line;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::size_t width = i < widths_.size() ? widths_[i] : 0;
-    const std::size_t padding = width > cells[i].size() ? width - cells[i].size() : 0;
+    const std::size_t shown = display_width(cells[i]);
+    const std::size_t padding = width > shown ? width - shown : 0;
     const bool right = i < columns_.size() && columns_[i].numeric;
     if (i > 0) {
       line.append(text_gap);

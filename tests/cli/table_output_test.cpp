@@ -61,7 +61,7 @@ std::string written_table(TableFormat format) {
     writer.number(0.262306823);
     writer.missing();
     writer.end_row();
-    writer.label("a\tb\\c");
+    writer.label("a\tb\\c \xc3\xa9");
     writer.count(1234567.0);
     writer.number(2.0);
     writer.number(0.5);
@@ -75,20 +75,20 @@ std::string written_table(TableFormat format) {
 TEST(TableWriter, WritesCsvWithQuotingWhereNeeded) {
   EXPECT_EQ(written_table(TableFormat::csv), "cause,O,p,power_exact\n"
                                              "\"Heart, \"\"ischaemic\"\"\",45,0.2623,\n"
-                                             "a\tb\\c,1234567,2,0.5\n");
+                                             "a\tb\\c \xc3\xa9,1234567,2,0.5\n");
 }
 
 TEST(TableWriter, WritesTsvWithEscapes) {
   EXPECT_EQ(written_table(TableFormat::tsv), "cause\tO\tp\tpower_exact\n"
                                              "Heart, \"ischaemic\"\t45\t0.2623\t\n"
-                                             "a\\tb\\\\c\t1234567\t2\t0.5\n");
+                                             "a\\tb\\\\c \xc3\xa9\t1234567\t2\t0.5\n");
 }
 
 TEST(TableWriter, AlignsTextLabelsLeftAndNumbersRight) {
   EXPECT_EQ(written_table(TableFormat::text),
             "cause                     O       p  power_exact\n"
             "Heart, \"ischaemic\"       45  0.2623            -\n"
-            "a\\tb\\\\c             1234567       2          0.5\n");
+            "a\\tb\\\\c \xc3\xa9           1234567       2          0.5\n");
 }
 
 TEST(OutputFile, AppearsOnlyWhenCommitted) {
