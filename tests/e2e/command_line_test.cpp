@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "smrpower: unknown argument --bogus (see smrpower --help)\n"},
         ErrorCase{"NoMode",
                   {"--smr", "2"},
-                  "smrpower: nothing to do: give --table DATA (see "
+                  "smrpower: nothing to do: give --table DATA or --plan (see "
                   "smrpower --help)\n"},
         ErrorCase{"NoDataFile",
                   {"--table"},
