@@ -26,34 +26,43 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_exponent_letter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
+// The positive decimal exponent after a number's digits ("e6", "D+7", "+8"), or 0.
+int positive_exponent(std::string_view text, std::size_t at) {
+  if (at < text.size() && is_exponent_letter(text[at])) {
+    ++at;
+  }
+  if (at < text.size() && text[at] == '-') {
+    return 0;
+  }
+  if (at < text.size() && text[at] == '+') {
+    ++at;
+  }
+  int exponent = 0;
+  for (; at < text.size() && is_digit(text[at]) && exponent < 100; ++at) {
+    exponent = exponent * 10 + (text[at] - '0');
+  }
+  return exponent;
+}
+
 // The exact p-value takes time in proportion to the observed count, up to about 10^9: a run
-// with such counts is correct but takes seconds. Inputs that may hold a number of a million or
-// more (seven digits in a row, or a positive exponent of 6 or more after E, D or a bare plus
-// sign) are passed over, so that the fuzzing covers many more runs; the free-format target
-// covers those numbers.
+// with such counts is correct but takes seconds, and the values of one input stay for the
+// next. Inputs that may hold a number of a million or more (its digits and points, plus its
+// positive exponent, seven or more) are passed over, so that the fuzzing covers many more
+// runs; the free-format target covers those numbers.
 bool holds_only_small_numbers(std::string_view text) {
-  int digits_in_a_row = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    digits_in_a_row = is_digit(text[i]) ? digits_in_a_row + 1 : 0;
-    if (digits_in_a_row >= 7) {
-      return false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = at;
+    while (at < text.size() && (is_digit(text[at]) || text[at] == '.')) {
+      ++at;
     }
-    const char c = text[i];
-    const bool exponent_letter = c == 'e' || c == 'E' || c == 'd' || c == 'D';
-    if (!exponent_letter && c != '+') {
+    if (at == start) {
+      ++at;
       continue;
     }
-    std::size_t j = i + 1;
-    if (exponent_letter && j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      if (text[j++] == '-') {
-        continue;
-      }
-    }
-    int exponent = 0;
-    for (; j < text.size() && is_digit(text[j]) && exponent < 100; ++j) {
-      exponent = exponent * 10 + (text[j] - '0');
-    }
-    if (exponent >= 6) {
+    if (static_cast<int>(at - start) + positive_exponent(text, at) >= 7) {
       return false;
     }
   }
