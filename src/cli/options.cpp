@@ -32,10 +32,11 @@ struct GivenOptions {
   std::string power;
   std::string format = "csv";
   std::string method = "exact";
-  CLI::Option *table = nullptr;
-  CLI::Option *level = nullptr;
-  CLI::Option *method_option = nullptr;
-  CLI::Option *plot = nullptr;
+  // Which options appeared (their values may equal the defaults).
+  bool table = false;
+  bool level = false;
+  bool method_option = false;
+  bool plot = false;
 };
 
 void require(bool condition, const std::string &message) {
@@ -98,7 +99,7 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
                              argv + argc);
   app.add_flag("-h,--help", given.help);
   app.add_flag("--version", given.version);
-  given.table = app.add_option("--table", settings.data)
+  auto *table = app.add_option("--table", settings.data)
                     ->expected(0, -1)
                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_flag("--plan", given.plan);
@@ -106,12 +107,12 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
   app.add_option("--smr", given.smr);
   app.add_option("--expected", given.expected);
   app.add_option("--power", given.power);
-  given.plot = app.add_option("--plot", settings.plan.plot);
-  given.level = app.add_option("--level", settings.design.level);
+  auto *plot = app.add_option("--plot", settings.plan.plot);
+  auto *level = app.add_option("--level", settings.design.level);
   app.add_option("-o,--output", settings.output);
   app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
   app.add_option("--digits", settings.digits)->check(CLI::Range(1, 17));
-  given.method_option =
+  auto *method =
       app.add_option("--method", given.method)->check(CLI::IsMember({"exact", "classic"}));
   try {
     app.parse(static_cast<int>(end_of_options - argv), argv);
@@ -120,6 +121,11 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
   } catch (const CLI::ParseError &error) {
     throw CommandLineError(std::string(error.what()) + " (see smrpower --help)");
   }
+  // The options belong to the parser and go with it.
+  given.table = table->count() > 0;
+  given.level = level->count() > 0;
+  given.method_option = method->count() > 0;
+  given.plot = plot->count() > 0;
 }
 
 void check_zalpha(double zalpha) {
@@ -132,7 +138,7 @@ void settle_table(Settings &settings, const GivenOptions &given) {
        {std::pair{"--expected", given.expected}, std::pair{"--power", given.power}}) {
     require(value.empty(), std::string(name) + " belongs to --plan, not --table");
   }
-  require(given.plot->count() == 0, "--plot belongs to --plan, not --table");
+  require(!given.plot, "--plot belongs to --plan, not --table");
   // CLI11 gives a --table without values one empty value.
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
@@ -148,8 +154,7 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   require(settings.design.level > 0.0 && settings.design.level < 1.0,
           "--level must be between 0 and 1, found " + shown(settings.design.level));
   settings.method = given.method == "classic" ? Method::classic : Method::exact;
-  require(settings.method != Method::classic || given.level->count() == 0 ||
-              settings.design.level == 0.95,
+  require(settings.method != Method::classic || !given.level || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
 }
 
@@ -162,10 +167,10 @@ void check_powers(const Settings &settings) {
 }
 
 void settle_plan(Settings &settings, const GivenOptions &given) {
-  require(given.table->count() == 0, "--table and --plan are separate modes");
+  require(!given.table, "--table and --plan are separate modes");
   require(given.after_options.empty(), "--plan reads no data file");
-  require(given.level->count() == 0, "--level belongs to --table, not --plan");
-  require(given.method_option->count() == 0, "--method belongs to --table, not --plan");
+  require(!given.level, "--level belongs to --table, not --plan");
+  require(!given.method_option, "--method belongs to --table, not --plan");
   check_zalpha(settings.design.zalpha);
   PlanSettings &plan = settings.plan;
   const int given_count = static_cast<int>(!given.smr.empty()) +
@@ -221,10 +226,9 @@ Settings parse_options(int argc, const char *const *argv) {
     settle_plan(settings, given);
     return settings;
   }
-  require(given.table->count() > 0,
-          given.after_options.empty()
-              ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
-              : "a data file needs --table (see smrpower --help)");
+  require(given.table, given.after_options.empty()
+                           ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
+                           : "a data file needs --table (see smrpower --help)");
   settings.mode = Mode::table;
   settle_table(settings, given);
   return settings;
