@@ -3,14 +3,17 @@
 # make test:       check the formatting, build with warnings as errors and run every test, then
 #                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang,
 #                  and run each fuzz target for a few seconds.
+# make install:    install the program and its man page under PREFIX (default /usr/local).
+# make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
 #                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
 # make bench:      release build; whole-process runs of the data-file mode on 10^5 and 10^6
 #                  generated records (checked against the stored output checksums), start-up
-#                  time, micro-benchmarks.
+#                  time, micro-benchmarks; the command line's batch tables on 10^6 records.
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
-PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev
+PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libcli11-dev \
+            libboost-math-dev libpng-dev librsvg2-bin
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -22,8 +25,8 @@ FUZZ_SECONDS := 60
 # In make test the targets only have to keep building and running.
 TEST_FUZZ_SECONDS := 3
 
-.PHONY: all program run test fuzz deps format-check build-test build-sanitize build-release \
-  bench bench-exhaustive
+.PHONY: all program run test fuzz install deb deps format-check build-test build-sanitize \
+  build-release bench bench-exhaustive
 
 all: program
 
@@ -33,6 +36,15 @@ deps:
 program: deps
 	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target smrpower
+
+# make install PREFIX=/opt/smrpower: the program and its man page (PREFIX defaults to /usr/local).
+PREFIX ?= /usr/local
+install: program
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make deb: a Debian package in build/.
+deb: program
+	cd $(BUILD) && cpack -G DEB
 
 # The program's own status and interrupts end the run, not make: no error lines from make.
 run: program
@@ -68,6 +80,7 @@ bench: build-release
 	  $(RELEASE_BUILD)/bench-run
 	$(RELEASE_BUILD)/bench/startup_time $(RELEASE_BUILD)/smrpower
 	$(RELEASE_BUILD)/bench/micro_benchmarks
+	bench/cli_table_bench.sh $(RELEASE_BUILD)/smrpower
 
 bench-exhaustive: build-release
 	$(RELEASE_BUILD)/bench/exhaustive_f_editing

@@ -1,0 +1,66 @@
+// Fuzz target: a batch table read and evaluated as the command line does it. The input is the
+// table's bytes. Every line must end as a record or as one reported error; the run may stop
+// after the limit of errors, never otherwise; every record's figures are probabilities and
+// limits around its SMR.
+#include "cli/command_line_error.hpp"
+#include "cli/exact_statistics.hpp"
+#include "cli/input_errors.hpp"
+#include "cli/table_reader.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+bool is_probability(double p) { return p >= 0.0 && p <= 1.0; }
+
+void check_figures(const cli::TableRecord &record) {
+  check(record.observed >= 0.0 && record.observed == std::floor(record.observed));
+  check(record.expected > 0.0 && record.expected <= cli::largest_count);
+  const cli::RecordResults results =
+      cli::exact_results(record.observed, record.expected, cli::StudyDesign{});
+  check(results.lower <= results.smr && results.smr <= results.upper);
+  check(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&
+        is_probability(*results.p_mid_two_sided) && is_probability(results.power) &&
+        is_probability(*results.power_exact));
+}
+
+std::string table_path() {
+  static const std::string path = "/tmp/smrpower-batch-table-fuzz-" + std::to_string(::getpid());
+  return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const std::string path = table_path();
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  check(file != nullptr);
+  check(std::fwrite(data, 1, size, file) == size);
+  std::fclose(file);
+
+  std::FILE *reports = std::fopen("/dev/null", "w");
+  cli::InputErrors errors(reports);
+  try {
+    cli::TableReader reader(path, errors, true);
+    cli::TableRecord record;
+    while (reader.next(record)) {
+      check_figures(record);
+    }
+  } catch (const cli::CommandLineError &) {
+    // The header names no count column, or the error limit was reached.
+  }
+  std::fclose(reports);
+  ::unlink(path.c_str());
+  return 0;
+}

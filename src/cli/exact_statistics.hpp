@@ -1,0 +1,51 @@
+// Exact Poisson statistics of an observed count in double precision, from the incomplete gamma
+// functions of Boost.Math: Garwood's confidence limits, the tails of the Poisson distribution,
+// and the power of the exact one-sided test. Pure arithmetic, no I/O; called by the batch table
+// and by planning.
+#pragma once
+
+#include "cli/record_results.hpp"
+
+namespace cli {
+
+// The largest O and E the exact figures are computed for: ten thousand million deaths, beyond
+// any study, and within the range where the incomplete gamma functions converge.
+inline constexpr double largest_count = 1e10;
+
+// Garwood limits of a Poisson mean for the count O at the confidence level (0 < level < 1):
+// lower = G^-1(alpha/2; O), upper = G^-1(1 - alpha/2; O + 1), G the gamma distribution,
+// alpha = 1 - level. The lower limit of O = 0 is 0.
+struct MeanLimits {
+  double lower;
+  double upper;
+};
+MeanLimits garwood_limits(double O, double level);
+
+// P(X >= O) and P(X <= O) for X Poisson with mean mu > 0, and P(X = O).
+struct PoissonTails {
+  double upper; // P(X >= O)
+  double lower; // P(X <= O)
+  double point; // P(X = O)
+};
+PoissonTails poisson_tails(double O, double mu);
+
+// alpha = 1 - Phi(zalpha), the level of the one-sided test whose critical value is zalpha.
+double one_sided_alpha(double zalpha);
+
+// The smallest count c >= 1 with P(X >= c | E) <= alpha = 1 - Phi(zalpha): the critical count
+// of the exact one-sided test of level alpha against the expected count E > 0.
+double critical_count(double E, double zalpha);
+
+// Power of that test when the true mean is E x smr_theor: P(X >= c | E smr_theor).
+double exact_test_power(double E, double smr_theor, double zalpha);
+
+// zalpha - 2 sqrt(E) (sqrt(smr_theor) - 1) and the power Phi(-zpower) of the square-root
+// transformation (Beaumont and Breslow, Am J Epidemiol 114:725, 1981).
+double sqrt_zpower(double E, double smr_theor, double zalpha);
+double normal_upper_tail(double z); // 1 - Phi(z)
+
+// Every figure of a record by the exact method. O is a whole number, 0 <= O <= largest_count,
+// 0 < E <= largest_count.
+RecordResults exact_results(double O, double E, const StudyDesign &design);
+
+} // namespace cli

@@ -1,0 +1,141 @@
+#include "cli/plan_mode.hpp"
+
+#include "cli/exact_statistics.hpp"
+#include "cli/output_file.hpp"
+#include "cli/planning.hpp"
+#include "cli/svg_plot.hpp"
+#include "cli/table_writer.hpp"
+#include "cli/text_number.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cli {
+namespace {
+
+// Points along each curve: the exact test's power jumps where the critical count steps up, so
+// its curve takes more of them.
+constexpr std::size_t sqrt_curve_points = 300;
+constexpr std::size_t exact_curve_points = 1200;
+
+constexpr std::array<const char *, 8> curve_colours{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
+                                                    "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
+constexpr const char *style_colour = "#555555";
+
+std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
+  std::vector<Column> columns;
+  for (const auto &name : names) {
+    columns.push_back({name, true});
+  }
+  return columns;
+}
+
+// One row per pair of the two lists given, the first list outermost: the zalpha, the pair and
+// the two answers.
+template <typename Answers>
+void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
+                 const std::vector<double> &outer, const std::vector<double> &inner, double zalpha,
+                 Answers answers) {
+  writer.header(numeric_columns(names));
+  for (const double first : outer) {
+    for (const double second : inner) {
+      const auto [sqrt_answer, exact_answer] = answers(first, second);
+      for (const double value : {zalpha, first, second, sqrt_answer, exact_answer}) {
+        writer.number(value);
+      }
+      writer.end_row();
+    }
+  }
+}
+
+void write_plan_table(TableWriter &writer, const Settings &settings) {
+  const PlanSettings &plan = settings.plan;
+  const double zalpha = settings.design.zalpha;
+  switch (plan.answer) {
+  case PlanAnswer::expected_needed:
+    write_pairs(writer, {"zalpha", "power", "SMR", "E_sqrt", "E_exact"}, plan.power, plan.smr,
+                zalpha, [zalpha](double power, double smr) {
+                  return std::pair{sqrt_expected_needed(smr, power, zalpha),
+                                   exact_expected_needed(smr, power, zalpha)};
+                });
+    break;
+  case PlanAnswer::detectable_smr:
+    write_pairs(writer, {"zalpha", "power", "E", "SMR_sqrt", "SMR_exact"}, plan.power,
+                plan.expected, zalpha, [zalpha](double power, double E) {
+                  return std::pair{sqrt_detectable_smr(E, power, zalpha),
+                                   exact_detectable_smr(E, power, zalpha)};
+                });
+    break;
+  case PlanAnswer::power_table:
+    write_pairs(writer, {"zalpha", "E", "SMR", "power", "power_exact"}, plan.expected, plan.smr,
+                zalpha, [zalpha](double E, double smr) {
+                  return std::pair{sqrt_power(E, smr, zalpha), exact_test_power(E, smr, zalpha)};
+                });
+    break;
+  }
+}
+
+PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour, bool exact) {
+  PlotCurve plotted{colour, exact, {}, {}};
+  const std::size_t points = exact ? exact_curve_points : sqrt_curve_points;
+  for (std::size_t i = 0; i <= points; ++i) {
+    const double E = E_max * static_cast<double>(i) / static_cast<double>(points);
+    plotted.x.push_back(E);
+    if (!exact) {
+      plotted.y.push_back(sqrt_power(E, smr, zalpha));
+    } else {
+      plotted.y.push_back(E > 0.0 ? exact_test_power(E, smr, zalpha) : 0.0);
+    }
+  }
+  return plotted;
+}
+
+LineChart power_chart(const Settings &settings) {
+  const double zalpha = settings.design.zalpha;
+  LineChart chart;
+  std::string shown_zalpha;
+  append_number(shown_zalpha, zalpha, 6);
+  chart.title = "Power of the one-sided test, zalpha = " + shown_zalpha;
+  chart.x_label = "Expected deaths E";
+  chart.y_label = "Power";
+  chart.x_max = *std::max_element(settings.plan.expected.begin(), settings.plan.expected.end());
+  chart.y_max = 1.0;
+  for (std::size_t i = 0; i < settings.plan.smr.size(); ++i) {
+    const double smr = settings.plan.smr[i];
+    const char *colour = curve_colours[i % curve_colours.size()];
+    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, false));
+    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, true));
+    std::string label = "SMR ";
+    append_number(label, smr, 6);
+    chart.legend.push_back({label, colour, false});
+  }
+  chart.legend.push_back({"square root", style_colour, false});
+  chart.legend.push_back({"exact test", style_colour, true});
+  return chart;
+}
+
+} // namespace
+
+int run_plan(const Settings &settings) {
+  OutputFile output(settings.output);
+  TableWriter writer(output, settings.format, settings.digits);
+  write_plan_table(writer, settings);
+  std::optional<OutputFile> plot;
+  if (!settings.plan.plot.empty()) {
+    plot.emplace(settings.plan.plot);
+    plot->write(render_svg(power_chart(settings)));
+  }
+  writer.finish();
+  if (plot) {
+    plot->commit();
+  }
+  output.commit();
+  return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,31 @@
+// Study planning: the expected number of deaths a study needs to detect a theoretical SMR with
+// a given power, the smallest SMR a study of a given size detects, and the power itself, each
+// by the square-root transformation (Beaumont and Breslow, Am J Epidemiol 114:725, 1981) and by
+// the exact one-sided Poisson test. Pure arithmetic, no I/O; called by the planning mode.
+#pragma once
+
+namespace cli {
+
+// Phi^-1(p), the standard normal quantile, for 0 < p < 1.
+double normal_quantile(double p);
+
+// E = ((zalpha + z_power) / (2 (sqrt(SMR) - 1)))^2, z_power = Phi^-1(power); SMR > 1 and
+// power above the test's level alpha = 1 - Phi(zalpha).
+double sqrt_expected_needed(double smr, double power, double zalpha);
+
+// The smallest E whose exact test of level alpha reaches the power against the SMR. The power
+// of the exact test is not monotone in E: it rises while the critical count c stays, and drops
+// where c steps up. So the answer is the first stretch of E (one value of c) whose power
+// reaches the target, and within it the E where P(X >= c | E SMR) equals the power.
+double exact_expected_needed(double smr, double power, double zalpha);
+
+// The smallest SMR that a study of E expected deaths detects with the power: by the formula,
+// (1 + (zalpha + z_power) / (2 sqrt(E)))^2; by the exact test, the SMR at which
+// P(X >= c | E SMR) equals the power, c the test's critical count.
+double sqrt_detectable_smr(double E, double power, double zalpha);
+double exact_detectable_smr(double E, double power, double zalpha);
+
+// Power by the square-root transformation: Phi(-(zalpha - 2 sqrt(E) (sqrt(SMR) - 1))).
+double sqrt_power(double E, double smr, double zalpha);
+
+} // namespace cli

@@ -1,0 +1,29 @@
+// The figures the command line gives for one record of a batch table, by either method.
+// Owned by the command line; filled by exact_statistics and classic_statistics, read by the
+// batch table's writer.
+#pragma once
+
+#include <optional>
+
+namespace cli {
+
+// The study design shared by every record of a run.
+struct StudyDesign {
+  double zalpha = 1.64;   // critical value of the one-sided test
+  double smr_theor = 2.0; // theoretical SMR the study should detect
+  double level = 0.95;    // confidence level of the limits
+};
+
+struct RecordResults {
+  double smr = 0.0;   // O / E
+  double lower = 0.0; // confidence limits of the SMR at the design's level
+  double upper = 0.0;
+  double p_one_sided = 0.0;              // in the direction observed
+  std::optional<double> p_two_sided;     // twice the smaller tail, at most 1
+  std::optional<double> p_mid_two_sided; // the same with half the probability of O itself
+  double zpower = 0.0;                   // signed: zalpha - 2 sqrt(E) (sqrt(SMR_theor) - 1)
+  double power = 0.0;                    // Phi(-zpower)
+  std::optional<double> power_exact;     // power of the exact one-sided Poisson test
+};
+
+} // namespace cli

@@ -1,0 +1,70 @@
+// Reads the records of one batch table, a file or standard input, one at a time: the separator
+// and an optional header line are recognised at the start, then each line gives the counts O
+// and E and the labels carried to the output. Lines that are not valid records are reported to
+// InputErrors with their line number and skipped. Called by the batch table.
+#pragma once
+
+#include "cli/field_splitter.hpp"
+#include "cli/input_errors.hpp"
+#include "cli/line_reader.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct TableRecord {
+  std::size_t line = 0;            // where the record starts
+  std::vector<std::string> labels; // the carried fields, in the order of the columns
+  double observed = 0.0;           // O, a whole number
+  double expected = 0.0;           // E > 0
+  float observed_32 = 0.0F;        // O and E read as 32-bit reals, for the classic method
+  float expected_32 = 0.0F;
+};
+
+class TableReader {
+public:
+  // Opens the table and reads up to its first record, so that the carried columns are known.
+  // With read_32_bit, O and E are also read as 32-bit reals straight from their text.
+  TableReader(const std::string &path, InputErrors &errors, bool read_32_bit);
+
+  // Names of the carried columns: from the header, or label1, label2, ... without one.
+  const std::vector<std::string> &carried_names() const { return carried_names_; }
+
+  // The next valid record; false at the end of the table.
+  bool next(TableRecord &record);
+
+  const LineReader &lines() const { return lines_; }
+
+private:
+  bool next_fields();
+  void take_layout();
+  bool is_header() const;
+  void take_header();
+  void take_layout_without_header();
+  bool fill_record(TableRecord &record);
+  bool read_count(std::string_view text, double &value);
+  bool read_expected(std::string_view text, double &value);
+  void report(const std::string &message);
+
+  LineReader lines_;
+  InputErrors &errors_;
+  Separator separator_ = Separator::blanks;
+  std::vector<std::string> fields_;
+  std::size_t field_count_ = 0;
+  std::size_t record_line_ = 0;
+  std::string joined_;   // a record whose quoted field spans lines
+  bool pending_ = false; // the fields hold a record not yet returned
+  std::optional<bool> has_header_;
+  std::size_t expected_fields_ = 0;
+  std::size_t o_column_ = 0;
+  std::size_t e_column_ = 0;
+  std::size_t layout_line_ = 0; // the header's line, or the first record's
+  std::vector<std::string> carried_names_;
+  bool read_32_bit_;
+};
+
+} // namespace cli

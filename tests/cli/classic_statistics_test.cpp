@@ -1,0 +1,52 @@
+// The classic method gives the dialogue's own figures: its 95% table limits, its p-value rule
+// and its power, at full precision, with the sign of Zpower restored; arithmetic the dialogue
+// could not carry out is a ClassicFault, never a run-time report.
+#include "cli/classic_statistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace cli {
+namespace {
+
+class ClassicStatistics : public ::testing::Test {
+protected:
+  void SetUp() override { install_classic_fault_handlers(); }
+};
+
+// The dialogue prints for 1.64 2 10 5: SMR 2.00 (.96 - 3.68), p-value .0318, Zpower .2124,
+// power .5841. Its lower limit for O = 10 is the table's 4.80 / 5 exactly as a 32-bit real.
+TEST_F(ClassicStatistics, GivesTheDialoguesFiguresAtFullPrecision) {
+  const RecordResults results = classic_results(10.0F, 5.0F, {1.64, 2.0, 0.95});
+  EXPECT_EQ(results.smr, 2.0);
+  EXPECT_EQ(results.lower, static_cast<double>(4.80F / 5.0F));
+  EXPECT_NEAR(results.upper, 3.68, 0.005);
+  EXPECT_NEAR(results.p_one_sided, 0.0318, 0.00005);
+  EXPECT_NEAR(results.zpower, -0.2124, 0.00005);
+  EXPECT_NEAR(results.power, 0.5841, 0.00005);
+  EXPECT_FALSE(results.p_two_sided || results.p_mid_two_sided || results.power_exact);
+}
+
+// A deficit keeps the dialogue's reversed rule, P(X >= truncated E | mean O): for O = 3, E = 5
+// that is P(X >= 5 | 3) = 0.1847, where the exact lower tail would be 0.2650.
+TEST_F(ClassicStatistics, KeepsTheDialoguesPValueRuleForADeficit) {
+  const RecordResults results = classic_results(3.0F, 5.0F, {1.64, 2.0, 0.95});
+  EXPECT_NEAR(results.p_one_sided, 0.1847, 0.00005);
+}
+
+TEST_F(ClassicStatistics, ZpowerIsPositiveWhenThePowerIsBelowOneHalf) {
+  const RecordResults results = classic_results(3.0F, 1.2F, {1.64, 2.0, 0.95});
+  EXPECT_GT(results.zpower, 0.0);
+  EXPECT_LT(results.power, 0.5);
+}
+
+TEST_F(ClassicStatistics, ArithmeticFaultsBecomeExceptions) {
+  EXPECT_THROW(classic_results(1073741824.0F, 5.0F, {1.64, 2.0, 0.95}), ClassicFault);
+  EXPECT_THROW(classic_results(1e30F, 1e-30F, {1.64, 2.0, 0.95}), ClassicFault);
+  // The handlers stay installed: the next record is evaluated normally.
+  EXPECT_EQ(classic_results(10.0F, 5.0F, {1.64, 2.0, 0.95}).smr, 2.0);
+}
+
+} // namespace
+} // namespace cli

@@ -1,0 +1,66 @@
+// Planning against reference values computed independently with mpmath: the square-root
+// formula evaluated by hand at 40 digits, the exact test's answers checked there against a
+// fine grid of E.
+#include "cli/exact_statistics.hpp"
+#include "cli/planning.hpp"
+
+#include "reference_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cli {
+namespace {
+
+using cli_test::expect_relative;
+using cli_test::reference_rows;
+
+TEST(Planning, ExpectedDeathsNeededMatchTheReference) {
+  const auto rows = reference_rows("plan_e");
+  ASSERT_EQ(rows.size(), 6U);
+  for (const auto &row : rows) {
+    const std::string where = "SMR " + std::to_string(row[0]) + ", power " + std::to_string(row[1]);
+    expect_relative(sqrt_expected_needed(row[0], row[1], row[2]), row[3], "E_sqrt, " + where);
+    expect_relative(exact_expected_needed(row[0], row[1], row[2]), row[4], "E_exact, " + where);
+  }
+}
+
+TEST(Planning, SmallestDetectableSmrMatchesTheReference) {
+  const auto rows = reference_rows("plan_smr");
+  ASSERT_EQ(rows.size(), 5U);
+  for (const auto &row : rows) {
+    const std::string where = "E " + std::to_string(row[0]) + ", power " + std::to_string(row[1]);
+    expect_relative(sqrt_detectable_smr(row[0], row[1], row[2]), row[3], "SMR_sqrt, " + where);
+    expect_relative(exact_detectable_smr(row[0], row[1], row[2]), row[4], "SMR_exact, " + where);
+  }
+}
+
+// Each answer put back gives the planned power: exactly by the formula, and by the exact test
+// from the planned E on (just below it the power is not reached).
+TEST(Planning, AnswersPutBackGiveThePlannedPower) {
+  for (const auto &row : reference_rows("plan_e")) {
+    const double smr = row[0];
+    const double power = row[1];
+    const double zalpha = row[2];
+    EXPECT_NEAR(sqrt_power(sqrt_expected_needed(smr, power, zalpha), smr, zalpha), power, 1e-12);
+    const double E = exact_expected_needed(smr, power, zalpha);
+    EXPECT_GE(exact_test_power(E * (1.0 + 1e-12), smr, zalpha), power);
+    EXPECT_LT(exact_test_power(E * (1.0 - 1e-9), smr, zalpha), power);
+  }
+  for (const auto &row : reference_rows("plan_smr")) {
+    const double E = row[0];
+    EXPECT_NEAR(sqrt_power(E, sqrt_detectable_smr(E, row[1], row[2]), row[2]), row[1], 1e-12);
+    EXPECT_NEAR(exact_test_power(E, exact_detectable_smr(E, row[1], row[2]), row[2]), row[1],
+                1e-12);
+  }
+}
+
+TEST(Planning, NormalQuantile) {
+  EXPECT_NEAR(normal_quantile(0.8), 0.8416212335729143, 1e-15);
+  EXPECT_NEAR(normal_quantile(0.05), -1.6448536269514722, 1e-15);
+  EXPECT_EQ(normal_quantile(0.5), 0.0);
+}
+
+} // namespace
+} // namespace cli

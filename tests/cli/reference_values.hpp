@@ -1,0 +1,18 @@
+// The reference values computed independently with mpmath (tools/exact_fixture.py, stored in
+// exact_fixture.csv) and the relative tolerance the exact figures meet against them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+constexpr double tolerance = 1e-9;
+
+// The fixture's rows of one kind, as lists of numbers (the kind itself left out).
+std::vector<std::vector<double>> reference_rows(const std::string &kind);
+
+// Expects |actual / expected - 1| <= tolerance (or both 0).
+void expect_relative(double actual, double expected, const std::string &what);
+
+} // namespace cli_test

@@ -1,0 +1,51 @@
+// The line chart's document: round ticks, every curve and legend entry present, text escaped.
+// (The picture itself is checked by rendering it, in the end-to-end tests.)
+#include "cli/svg_plot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cli {
+namespace {
+
+std::size_t occurrences(const std::string &text, const std::string &part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(SvgPlot, TickStepsAreOneTwoOrFiveTimesAPowerOfTen) {
+  const std::pair<double, double> cases[] = {{1.0, 0.2}, {50.0, 10.0}, {60.0, 20.0},
+                                             {7.0, 2.0}, {0.3, 0.1},   {1234.0, 500.0}};
+  for (const auto &[max, step] : cases) {
+    EXPECT_DOUBLE_EQ(tick_step(max), step) << max;
+  }
+}
+
+TEST(SvgPlot, HoldsEveryCurveAndLegendEntry) {
+  LineChart chart;
+  chart.title = "Power <one-sided> & more";
+  chart.x_label = "E";
+  chart.y_label = "Power";
+  chart.x_max = 45.0;
+  chart.curves = {{"#1f77b4", false, {0, 10, 45}, {0.05, 0.5, 0.9}},
+                  {"#d62728", true, {0, 45}, {0.0, 1.0}}};
+  chart.legend = {{"SMR 1.5", "#1f77b4", false}, {"exact", "#d62728", true}};
+  const std::string svg = render_svg(chart);
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0U);
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(occurrences(svg, "<polyline"), 2U);
+  EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 2U); // the dashed curve and its legend line
+  EXPECT_NE(svg.find(">Power &lt;one-sided&gt; &amp; more</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">SMR 1.5</text>"), std::string::npos);
+  // The x axis runs to the tick after 45: 0, 10, ..., 50.
+  EXPECT_NE(svg.find(">50</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">60</text>"), std::string::npos);
+}
+
+} // namespace
+} // namespace cli

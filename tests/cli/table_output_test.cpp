@@ -1,0 +1,130 @@
+// Writing tables: the three formats, the numbers at a number of significant digits, and an
+// output file that appears only when the run commits it.
+#include "cli/command_line_error.hpp"
+#include "cli/output_file.hpp"
+#include "cli/table_writer.hpp"
+#include "cli/text_number.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace cli {
+namespace {
+
+std::string formatted(double value, int digits) {
+  std::string text;
+  append_number(text, value, digits);
+  return text;
+}
+
+TEST(TextNumber, SignificantDigitsWithoutTrailingZeros) {
+  EXPECT_EQ(formatted(2.0, 6), "2");
+  EXPECT_EQ(formatted(0.0318280573062048, 6), "0.0318281");
+  EXPECT_EQ(formatted(1234567.0, 6), "1.23457e+06");
+  EXPECT_EQ(formatted(0.000012345678, 3), "1.23e-05");
+  EXPECT_EQ(formatted(-0.2124190, 4), "-0.2124");
+  // 17 digits give back the very double.
+  for (const double value :
+       {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-300, static_cast<double>(4.80F / 5.0F)}) {
+    EXPECT_EQ(std::stod(formatted(value, 17)), value);
+  }
+  std::string count;
+  append_count(count, 9007199254740992.0);
+  EXPECT_EQ(count, "9007199254740992");
+}
+
+TEST(TextNumber, ParsesPlainDecimalsOnly) {
+  EXPECT_EQ(parse_number(" +1.5e2 "), 150.0);
+  for (const char *text : {"", " ", "1,5", "0x10", "1e", "--1", "+-1", "1 2", "12a"}) {
+    EXPECT_FALSE(parse_number(text)) << text;
+  }
+  EXPECT_TRUE(has_decimal_comma("12,3"));
+  EXPECT_FALSE(has_decimal_comma("1,2,3"));
+  EXPECT_FALSE(has_decimal_comma("a,b"));
+}
+
+// One table, one row of each kind of cell, in the given format.
+std::string written_table(TableFormat format) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("out");
+  {
+    OutputFile output(path);
+    TableWriter writer(output, format, 4);
+    writer.header({{"cause", false}, {"O", true}, {"p", true}, {"power_exact", true}});
+    writer.label("Heart, \"ischaemic\"");
+    writer.count(45.0);
+    writer.number(0.262306823);
+    writer.missing();
+    writer.end_row();
+    writer.label("a\tb\\c \xc3\xa9");
+    writer.count(1234567.0);
+    writer.number(2.0);
+    writer.number(0.5);
+    writer.end_row();
+    writer.finish();
+    output.commit();
+  }
+  return test_support::read_file(path);
+}
+
+TEST(TableWriter, WritesCsvWithQuotingWhereNeeded) {
+  EXPECT_EQ(written_table(TableFormat::csv), "cause,O,p,power_exact\n"
+                                             "\"Heart, \"\"ischaemic\"\"\",45,0.2623,\n"
+                                             "a\tb\\c \xc3\xa9,1234567,2,0.5\n");
+}
+
+TEST(TableWriter, WritesTsvWithEscapes) {
+  EXPECT_EQ(written_table(TableFormat::tsv), "cause\tO\tp\tpower_exact\n"
+                                             "Heart, \"ischaemic\"\t45\t0.2623\t\n"
+                                             "a\\tb\\\\c \xc3\xa9\t1234567\t2\t0.5\n");
+}
+
+TEST(TableWriter, AlignsTextLabelsLeftAndNumbersRight) {
+  EXPECT_EQ(written_table(TableFormat::text),
+            "cause                     O       p  power_exact\n"
+            "Heart, \"ischaemic\"       45  0.2623            -\n"
+            "a\\tb\\\\c \xc3\xa9           1234567       2          0.5\n");
+}
+
+TEST(OutputFile, AppearsOnlyWhenCommitted) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("smr.csv");
+  test_support::write_file(path, "earlier results\n");
+  {
+    OutputFile output(path);
+    output.write("half a table");
+    // Nothing but the earlier file and the temporary one beside it.
+    EXPECT_EQ(test_support::read_file(path), "earlier results\n");
+  }
+  EXPECT_EQ(test_support::read_file(path), "earlier results\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  {
+    OutputFile output(path);
+    output.write("a whole table\n");
+    output.commit();
+  }
+  EXPECT_EQ(test_support::read_file(path), "a whole table\n");
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_read,
+            std::filesystem::perms::owner_read);
+}
+
+TEST(OutputFile, ADirectoryThatIsMissingIsAnError) {
+  test_support::TempDir dir;
+  try {
+    OutputFile output(dir.file("no/such/dir/smr.csv"));
+    FAIL() << "no error";
+  } catch (const CommandLineError &error) {
+    EXPECT_EQ(std::string(error.what()),
+              dir.file("no/such/dir/smr.csv") + ": cannot create: No such file or directory");
+  }
+}
+
+} // namespace
+} // namespace cli

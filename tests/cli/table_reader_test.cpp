@@ -1,0 +1,196 @@
+// Reading batch tables: separators, header lines, quoting, comments, line ends, and the
+// reports of invalid lines with their line numbers.
+#include "cli/command_line_error.hpp"
+#include "cli/table_reader.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cli {
+namespace {
+
+struct ReadCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> carried; // the carried column names
+  std::vector<std::string> records; // "line: label;label | O | E"
+  std::string errors{};             // what is reported, "t.csv" being the file
+};
+
+std::ostream &operator<<(std::ostream &os, const ReadCase &c) { return os << c.name; }
+
+std::string shown(const TableRecord &record) {
+  std::string text = std::to_string(record.line) + ":";
+  for (std::size_t i = 0; i < record.labels.size(); ++i) {
+    text += (i == 0 ? " " : ";") + record.labels[i];
+  }
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, " | %.17g | %.17g", record.observed, record.expected);
+  return text + numbers;
+}
+
+std::string read_stream(std::FILE *stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+    text.push_back(static_cast<char>(c));
+  }
+  return text;
+}
+
+class TableReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TableReading, GivesTheRecordsAndReportsTheInvalidLines) {
+  const ReadCase &c = GetParam();
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  test_support::write_file(path, c.input);
+  std::FILE *error_stream = std::tmpfile();
+  InputErrors errors(error_stream);
+  std::vector<std::string> records;
+  {
+    TableReader reader(path, errors, false);
+    EXPECT_EQ(reader.carried_names(), c.carried);
+    TableRecord record;
+    while (reader.next(record)) {
+      records.push_back(shown(record));
+    }
+  }
+  EXPECT_EQ(records, c.records);
+  std::string expected_errors = c.errors;
+  for (auto at = expected_errors.find("t.csv"); at != std::string::npos;
+       at = expected_errors.find("t.csv", at + path.size())) {
+    expected_errors.replace(at, 5, path);
+  }
+  EXPECT_EQ(read_stream(error_stream), expected_errors);
+  std::fclose(error_stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableReading,
+    ::testing::Values(
+        ReadCase{"CsvWithHeaderCarriesTheOtherColumns",
+                 "cause,O,E\nLung,30,15.2\nStomach,3,1.2\n",
+                 {"cause"},
+                 {"2: Lung | 30 | 15.199999999999999", "3: Stomach | 3 | 1.2"}},
+        ReadCase{"HeaderNamesInAnyCaseAndOrder",
+                 "Expected\tsex\tOBSERVED\tage\n2.5\tm\t4\t40-49\n",
+                 {"sex", "age"},
+                 {"2: m;40-49 | 4 | 2.5"}},
+        ReadCase{"TsvHeaderWithWholeNames",
+                 "age\texpected\tobserved\n50\t2.5\t4\n",
+                 {"age"},
+                 {"2: 50 | 4 | 2.5"}},
+        ReadCase{"WithoutHeaderTheLastTwoFieldsAreOAndE",
+                 "# deaths by cause\n\nLung 40-49 30 15.2\n  Stomach 50-59   3 1.2  \n",
+                 {"label1", "label2"},
+                 {"3: Lung;40-49 | 30 | 15.199999999999999", "4: Stomach;50-59 | 3 | 1.2"}},
+        ReadCase{"BareCountsWithCrLfAndNoFinalLineEnd",
+                 "10 5\r\n3 5\r\n60 40",
+                 {},
+                 {"1: | 10 | 5", "2: | 3 | 5", "3: | 60 | 40"}},
+        ReadCase{"QuotedLabelsWithSeparatorsQuotesAndLineEnds",
+                 "cause,O,E\n\"Heart, ischaemic\",45,50.1\n\"say \"\"no\"\"\",1,2\n"
+                 "\"two\nlines\",3,4\n\"x\" , 5 , 6\n",
+                 {"cause"},
+                 {"2: Heart, ischaemic | 45 | 50.100000000000001", "3: say \"no\" | 1 | 2",
+                  "4: two\nlines | 3 | 4", "6: x | 5 | 6"}},
+        ReadCase{"QuotedLabelsInBlankSeparatedLines",
+                 "\"New York\" 12 3.5\n",
+                 {"label1"},
+                 {"1: New York | 12 | 3.5"}},
+        ReadCase{"NumbersInEveryNotation",
+                 "O,E\n+12,1e-3\n1e3,.5\n-0,2.\n",
+                 {},
+                 {"2: | 12 | 0.001", "3: | 1000 | 0.5", "4: | 0 | 2"}},
+        ReadCase{"InvalidLinesAreReportedAndSkipped",
+                 "cause,O,E\na,x,1\nb,2.5,1\nc,-1,1\nd,3,0\ne,3,-2\nf,3,inf\ng,nan,1\n"
+                 "h,2e10,1\ni,3\nj,3,\"12,3\"\nk,\"3\"x,1\nl,4,2\n",
+                 {"cause"},
+                 {"13: l | 4 | 2"},
+                 "smrpower: t.csv:2: expected a number for O, found \"x\"\n"
+                 "smrpower: t.csv:3: O must be a whole number, found \"2.5\"\n"
+                 "smrpower: t.csv:4: O must not be negative, found \"-1\"\n"
+                 "smrpower: t.csv:5: E must be positive, found \"0\"\n"
+                 "smrpower: t.csv:6: E must be positive, found \"-2\"\n"
+                 "smrpower: t.csv:7: expected a finite number for E, found \"inf\"\n"
+                 "smrpower: t.csv:8: expected a finite number for O, found \"nan\"\n"
+                 "smrpower: t.csv:9: O must be at most 1e10, found \"2e10\"\n"
+                 "smrpower: t.csv:10: expected 3 fields as in the header, found 2\n"
+                 "smrpower: t.csv:11: expected a number for E, found \"12,3\" (write decimals "
+                 "with a point)\n"
+                 "smrpower: t.csv:12: text after the closing quote of a field\n"},
+        ReadCase{"WithoutHeaderTheFirstRecordSetsTheFieldCount",
+                 "7\nLung 30 15.2\n3 1.2\nStomach 3 1.2\n",
+                 {"label1"},
+                 {"2: Lung | 30 | 15.199999999999999", "4: Stomach | 3 | 1.2"},
+                 "smrpower: t.csv:1: expected O and E, found 1 field\n"
+                 "smrpower: t.csv:3: expected 3 fields as on line 2, found 2\n"},
+        ReadCase{"CountsUpToTenThousandMillion",
+                 "O,E\n1,2e10\n0,1e10\n10000000000,1e-300\n",
+                 {},
+                 {"3: | 0 | 10000000000", "4: | 10000000000 | 1e-300"},
+                 "smrpower: t.csv:2: E must be at most 1e10, found \"2e10\"\n"},
+        ReadCase{"AnOpenQuoteAtTheEnd",
+                 "O,E\n1,2\n\"3,4\n",
+                 {},
+                 {"2: | 1 | 2"},
+                 "smrpower: t.csv:3: a quoted field is not closed\n"},
+        ReadCase{"AnEmptyTable", "# nothing yet\n\n", {}, {}}));
+
+TEST(TableReader, AHeaderWithoutBothCountsEndsTheRun) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  InputErrors errors(stderr);
+  test_support::write_file(path, "cause,observed,deaths\n");
+  EXPECT_THROW(
+      {
+        try {
+          TableReader reader(path, errors, false);
+        } catch (const CommandLineError &error) {
+          EXPECT_EQ(std::string(error.what()),
+                    path + ":1: the header names no E (expected) column");
+          throw;
+        }
+      },
+      CommandLineError);
+  test_support::write_file(path, "O,E,o\n");
+  EXPECT_THROW(TableReader(path, errors, false), CommandLineError);
+}
+
+TEST(TableReader, StopsAfterTwentyInvalidLines) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  std::string input = "O,E\n";
+  for (int i = 0; i < 25; ++i) {
+    input += "x,1\n";
+  }
+  test_support::write_file(path, input);
+  std::FILE *error_stream = std::tmpfile();
+  InputErrors errors(error_stream);
+  TableReader reader(path, errors, false);
+  TableRecord record;
+  EXPECT_THROW(while (reader.next(record)){}, CommandLineError);
+  EXPECT_EQ(errors.count(), 20U);
+  std::fclose(error_stream);
+}
+
+TEST(TableReader, ReadsThirtyTwoBitValuesFromTheTextForTheClassicMethod) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  test_support::write_file(path, "10 5.1\n");
+  InputErrors errors(stderr);
+  TableReader reader(path, errors, true);
+  TableRecord record;
+  ASSERT_TRUE(reader.next(record));
+  EXPECT_EQ(record.observed_32, 10.0F);
+  EXPECT_EQ(record.expected_32, 5.1F);
+}
+
+} // namespace
+} // namespace cli

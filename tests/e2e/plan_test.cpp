@@ -1,0 +1,206 @@
+// Whole runs of the planning mode: the tables, the plans put back into a batch table, the
+// errors, and the power-curve plot rendered to a picture and looked at pixel by pixel.
+#include "e2e_support.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> cells_of(const std::string &line) {
+  std::vector<std::string> cells;
+  std::istringstream stream(line);
+  std::string cell;
+  while (std::getline(stream, cell, ',')) {
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+TEST(Plan, AnswersEachQuestionInItsColumns) {
+  WorkDir dir;
+  const RunResult needed = run_piped(dir, "", {"--plan", "--smr", "1.5,2", "--power", "0.8"});
+  EXPECT_EQ(needed.out, "zalpha,power,SMR,E_sqrt,E_exact\n"
+                        "1.64,0.8,1.5,30.4812,30.1351\n"
+                        "1.64,0.8,2,8.97351,9.06255\n");
+  EXPECT_EQ(needed.exit_status, 0);
+  const RunResult detectable = run_piped(dir, "", {"--plan", "--expected", "20", "--power", "0.8"});
+  EXPECT_EQ(detectable.out, "zalpha,power,E,SMR_sqrt,SMR_exact\n"
+                            "1.64,0.8,20,1.63189,1.67041\n");
+  const RunResult table = run_piped(
+      dir, "",
+      {"--plan", "--expected", "5,10", "--smr", "2", "--zalpha", "1.64", "--format", "tsv"});
+  EXPECT_EQ(table.out, "zalpha\tE\tSMR\tpower\tpower_exact\n"
+                       "1.64\t5\t2\t0.58411\t0.54207\n"
+                       "1.64\t10\t2\t0.836387\t0.843487\n");
+}
+
+// The planned E, put back into a batch table as a record's expected count, gives the planned
+// power: by the formula exactly, by the exact test from E_exact on.
+TEST(Plan, ThePlannedStudyPutBackIntoABatchTableHasThePlannedPower) {
+  WorkDir dir;
+  const RunResult plan =
+      run_piped(dir, "", {"--plan", "--smr", "1.5", "--power", "0.8", "--digits", "17"});
+  ASSERT_EQ(plan.exit_status, 0) << plan.err;
+  const auto planned = cells_of(lines_of(plan.out).at(1));
+  dir.write("study.csv", "O,E\n0," + planned.at(3) + "\n0," + planned.at(4) + "\n");
+  const RunResult table =
+      run_piped(dir, "", {"--table", "study.csv", "--smr", "1.5", "--digits", "17"});
+  ASSERT_EQ(table.exit_status, 0) << table.err;
+  const auto lines = lines_of(table.out);
+  ASSERT_EQ(lines.size(), 3U);
+  // O,E,SMR,lower,upper,p_one_sided,p_two_sided,p_mid_two_sided,zpower,power,power_exact
+  EXPECT_NEAR(std::stod(cells_of(lines[1]).at(9)), 0.8, 1e-12);
+  EXPECT_GE(std::stod(cells_of(lines[2]).at(10)), 0.8);
+  EXPECT_NEAR(std::stod(cells_of(lines[2]).at(10)), 0.8, 1e-12);
+}
+
+struct PlanErrorCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string err;
+};
+
+std::ostream &operator<<(std::ostream &os, const PlanErrorCase &c) { return os << c.name; }
+
+class PlanErrors : public ::testing::TestWithParam<PlanErrorCase> {};
+
+TEST_P(PlanErrors, ReportOnStandardErrorWithStatusTwo) {
+  const PlanErrorCase &c = GetParam();
+  WorkDir dir;
+  std::vector<std::string> args{"--plan"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.insert(args.end(), {"--output", "plan.csv"});
+  const RunResult result = run_piped(dir, "", args);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(dir.exists("plan.csv"));
+  EXPECT_FALSE(dir.exists("p.svg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanErrors,
+    ::testing::Values(
+        PlanErrorCase{"OneQuestionOnly",
+                      {"--smr", "2"},
+                      "smrpower: --plan takes two of --smr, --expected and --power\n"},
+        PlanErrorCase{"AllThree",
+                      {"--smr", "2", "--expected", "5", "--power", "0.8"},
+                      "smrpower: --plan takes two of --smr, --expected and --power\n"},
+        PlanErrorCase{"NoExcessToDetect",
+                      {"--smr", "1.5,0.9", "--power", "0.8"},
+                      "smrpower: --smr must be above 1 to plan a study for it, found 0.9\n"},
+        PlanErrorCase{"PowerBelowTheLevel",
+                      {"--smr", "2", "--power", "0.05"},
+                      "smrpower: --power must be above the test's level alpha = 0.0505026 and "
+                      "below 1, found 0.05\n"},
+        PlanErrorCase{"NotAList",
+                      {"--expected", "5;10", "--smr", "2"},
+                      "smrpower: --expected: expected a number, found \"5;10\"\n"},
+        PlanErrorCase{"ExpectedNotPositive",
+                      {"--expected", "5,0", "--smr", "2"},
+                      "smrpower: --expected must be positive, at most 1e10, found 0\n"},
+        PlanErrorCase{"TooLargeAStudy",
+                      {"--smr", "1.0001", "--power", "0.8"},
+                      "smrpower: --smr 1.0001 needs more than 10^6 expected deaths\n"},
+        PlanErrorCase{"PlotWithoutAPowerTable",
+                      {"--smr", "2", "--power", "0.8", "--plot", "p.svg"},
+                      "smrpower: --plot draws a power table: give --expected and --smr\n"},
+        PlanErrorCase{"TableOptions",
+                      {"--smr", "2", "--power", "0.8", "--method", "classic"},
+                      "smrpower: --method belongs to --table, not --plan\n"},
+        PlanErrorCase{"BothModes",
+                      {"--smr", "2", "--power", "0.8", "--table", "x.csv"},
+                      "smrpower: --table and --plan are separate modes\n"}));
+
+// An RGB picture decoded from a PNG file.
+struct Picture {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  std::vector<png_byte> rgb;
+};
+
+Picture read_png(const std::string &path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGB;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+    picture.rgb.clear();
+  }
+  return picture;
+}
+
+// Pixels within a small distance of the colour (anti-aliasing blends the edges).
+std::size_t pixels_near(const Picture &picture, std::array<int, 3> colour) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+    int distance = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      distance += std::abs(static_cast<int>(picture.rgb[i + c]) - colour[c]);
+    }
+    count += distance <= 30 ? 1 : 0;
+  }
+  return count;
+}
+
+// The plot is rendered to a picture by rsvg-convert, as a browser would show it: each curve's
+// colour is there in quantity, so are the black axes, and the picture has the plot's size.
+TEST(Plan, PlotDrawsOneCurvePerSmrWithAxes) {
+  WorkDir dir;
+  const RunResult result = run_piped(
+      dir, "",
+      {"--plan", "--expected", "5,10,20,50", "--smr", "1.25,1.5,2", "--plot", "power.svg"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out).size(), 13U);
+  const std::string svg = dir.read("power.svg");
+  for (const char *text :
+       {">SMR 1.25<", ">SMR 1.5<", ">SMR 2<", ">Expected deaths E<", ">Power<", ">exact test<"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+
+  const std::string command =
+      "rsvg-convert '" + dir.file("power.svg") + "' -o '" + dir.file("power.png") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Picture picture = read_png(dir.file("power.png"));
+  ASSERT_FALSE(picture.rgb.empty());
+  EXPECT_EQ(picture.width, 760U);
+  EXPECT_EQ(picture.height, 480U);
+  const std::map<std::string, std::array<int, 3>> curves{{"blue, SMR 1.25", {0x1f, 0x77, 0xb4}},
+                                                         {"red, SMR 1.5", {0xd6, 0x27, 0x28}},
+                                                         {"green, SMR 2", {0x2c, 0xa0, 0x2c}}};
+  for (const auto &[name, colour] : curves) {
+    EXPECT_GT(pixels_near(picture, colour), 800U) << name;
+  }
+  EXPECT_GT(pixels_near(picture, {0, 0, 0}), 800U) << "axes and labels";
+  EXPECT_EQ(pixels_near(picture, {0x94, 0x67, 0xbd}), 0U) << "no fourth curve";
+}
+
+} // namespace
+} // namespace e2e
