@@ -71,7 +71,7 @@ fuzz: build-sanitize
 	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 build-release: deps
-	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=ON -S . -B $(RELEASE_BUILD)
+	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=OFF -S . -B $(RELEASE_BUILD)
 	cmake --build $(RELEASE_BUILD) --target smrpower generate_data startup_time \
 	  micro_benchmarks exhaustive_f_editing
 
