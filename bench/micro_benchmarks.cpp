@@ -1,10 +1,15 @@
 // Micro-benchmarks of the batch job's inner steps: evaluating a record, F editing of the
-// results row's values, and converting free-format number texts. Inputs come from the same
-// cohort strata as the whole-process benchmark.
+// results row's values, writing a record's result block and results row, and converting
+// free-format number texts. Inputs come from the same cohort strata as the whole-process
+// benchmark.
 #include "cohort_strata.hpp"
+#include "dialogue/layouts.hpp"
 #include "former_expansion.hpp"
+#include "recio/console.hpp"
 #include "recio/free_format_number.hpp"
+#include "recio/named_files.hpp"
 #include "recio/real_field.hpp"
+#include "recio/write_edited.hpp"
 #include "stats/evaluate_record.hpp"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -105,6 +111,32 @@ void BM_FEditingFormerExpansion(benchmark::State &state) {
   });
 }
 BENCHMARK(BM_FEditingFormerExpansion);
+
+// The output of one record in the data-file mode: its result block on the console (held, as
+// when standard output is not a terminal) and its row in the results file, both on /dev/null.
+void BM_WriteRecordOutput(benchmark::State &state) {
+  std::vector<stats::StudyRecord> records = sample_records();
+  for (stats::StudyRecord &record : records) {
+    stats::evaluate_record(record);
+  }
+  const int null_input = ::open("/dev/null", O_RDONLY);
+  const int null_output = ::open("/dev/null", O_WRONLY);
+  recio::connect_console(null_input, null_output);
+  recio::hold_console_output();
+  constexpr int results_unit = 7;
+  recio::open_unit(results_unit, "/dev/null");
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const stats::StudyRecord &record = records[next];
+    recio::write_edited(recio::console_unit_number, dialogue::result_block_layout,
+                        dialogue::result_block_values(record));
+    recio::write_edited(results_unit, dialogue::results_row_layout,
+                        dialogue::results_row_values(record));
+    next = (next + 1) % records.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteRecordOutput);
 
 void BM_FreeFormatNumber(benchmark::State &state) {
   const std::vector<std::string> texts = sample_number_texts();
