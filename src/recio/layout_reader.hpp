@@ -8,6 +8,7 @@
 // (layout_check); used by write_edited and read_edited.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -242,15 +243,16 @@ constexpr Descriptor LayoutReader::stop(DescriptorKind kind) {
   return layout_reader_detail::with_number(kind, 0);
 }
 
-// Hands the characters of a literal, each doubled delimiter as one, to put(char).
-template <typename Put> void for_each_literal_char(const Descriptor &literal, Put put) {
-  const std::string_view text = literal.text;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    put(text[index]);
-    if (text[index] == literal.delimiter) {
-      ++index; // the second of the pair
-    }
+// Hands the characters of a literal, each doubled delimiter as one, to put(std::string_view)
+// in runs: a run ends after the first delimiter of a pair.
+template <typename Put> void for_each_literal_run(const Descriptor &literal, Put put) {
+  std::string_view text = literal.text;
+  for (std::size_t pair = text.find(literal.delimiter); pair != std::string_view::npos;
+       pair = text.find(literal.delimiter)) {
+    put(text.substr(0, pair + 1));
+    text.remove_prefix(std::min(pair + 2, text.size()));
   }
+  put(text);
 }
 
 } // namespace recio

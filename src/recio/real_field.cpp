@@ -111,8 +111,10 @@ bool RealText::only_zeros_kept() const {
   return std::all_of(kept_.begin(), kept_.begin() + kept_count_, [](char c) { return c == '0'; });
 }
 
-char RealText::kept_digit(std::int64_t index) const {
-  return index >= 0 && index < kept_count_ ? kept_[static_cast<std::size_t>(index)] : '0';
+std::string_view RealText::kept_digits(std::int64_t first, std::int64_t last) const {
+  const std::int64_t from = std::clamp<std::int64_t>(first, 0, kept_count_);
+  const std::int64_t to = std::clamp<std::int64_t>(last, from, kept_count_);
+  return {kept_.data() + from, static_cast<std::size_t>(to - from)};
 }
 
 std::int64_t RealText::length() const {

@@ -8,9 +8,11 @@
 // Owns RealText; called by write_edited and the tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace recio {
 
@@ -42,6 +44,9 @@ public:
   // Characters of the text; larger than any field for a value that is not finite.
   std::int64_t length() const;
 
+  // Hands the text to out in runs: out.write_text(std::string_view) and
+  // out.write_repeated(char, std::int64_t count).
+  template <typename Out> void write_to(Out &out) const;
   // Hands the characters of the text, in order, to put(char).
   template <typename Put> void write(Put put) const;
 
@@ -49,7 +54,8 @@ private:
   void cut_and_round(const std::array<char, expansion_digits> &digits);
   void round_up_kept_digits();
   bool only_zeros_kept() const;
-  char kept_digit(std::int64_t index) const;
+  // The kept digits from index first up to (not including) last; fewer where they run out.
+  std::string_view kept_digits(std::int64_t first, std::int64_t last) const;
   bool zero_before_point() const { return integer_digits_ == 0 && digit_count_ == 0; }
   std::int64_t leading_digits() const { return integer_digits_ > 0 ? integer_digits_ : 0; }
   std::int64_t zeros_after_point() const { return integer_digits_ < 0 ? -integer_digits_ : 0; }
@@ -62,26 +68,40 @@ private:
   std::int64_t kept_count_ = 0;
 };
 
-template <typename Put> void RealText::write(Put put) const {
+template <typename Out> void RealText::write_to(Out &out) const {
   if (!finite_) {
     return;
   }
   if (negative_) {
-    put('-');
+    out.write_text("-");
   }
-  for (std::int64_t index = 0; index < leading_digits(); ++index) {
-    put(kept_digit(index));
-  }
-  if (zero_before_point()) {
-    put('0');
-  }
-  put('.');
-  for (std::int64_t index = 0; index < zeros_after_point(); ++index) {
-    put('0');
-  }
-  for (std::int64_t index = leading_digits(); index < digit_count_; ++index) {
-    put(kept_digit(index));
-  }
+  // Where the kept string runs out, zeros stand for its digits.
+  const std::int64_t leading = leading_digits();
+  const std::int64_t leading_kept = std::min(leading, kept_count_);
+  out.write_text(kept_digits(0, leading_kept));
+  out.write_repeated('0', leading - leading_kept);
+  out.write_text(zero_before_point() ? "0." : ".");
+  out.write_repeated('0', zeros_after_point());
+  const std::int64_t decimals_kept = std::max(std::min(digit_count_, kept_count_), leading);
+  out.write_text(kept_digits(leading, decimals_kept));
+  out.write_repeated('0', digit_count_ - decimals_kept);
+}
+
+template <typename Put> void RealText::write(Put put) const {
+  struct OneByOne {
+    Put &put;
+    void write_text(std::string_view text) {
+      for (const char c : text) {
+        put(c);
+      }
+    }
+    void write_repeated(char c, std::int64_t count) {
+      for (std::int64_t index = 0; index < count; ++index) {
+        put(c);
+      }
+    }
+  } one_by_one{put};
+  write_to(one_by_one);
 }
 
 } // namespace recio

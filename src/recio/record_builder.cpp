@@ -8,17 +8,19 @@ namespace recio {
 RecordBuilder::RecordBuilder(Presentation &presentation)
     : presentation_(presentation),
       piece_size_(static_cast<std::int64_t>(std::min(presentation.piece_size(), held_.size()))) {
-  std::fill_n(held_.begin(), piece_size_, ' ');
   start_record();
 }
 
-void RecordBuilder::blank_held_columns() {
-  std::fill_n(held_.begin(), held_used_, ' ');
-  held_used_ = 0;
+void RecordBuilder::blank_held_columns_to(std::size_t offset) {
+  if (offset > held_used_) {
+    std::fill(held_.begin() + static_cast<std::ptrdiff_t>(held_used_),
+              held_.begin() + static_cast<std::ptrdiff_t>(offset), ' ');
+    held_used_ = offset;
+  }
 }
 
 void RecordBuilder::start_record() {
-  blank_held_columns();
+  held_used_ = 0;
   first_held_column_ = 1;
   current_column_ = 1;
   record_length_ = 0;
@@ -26,15 +28,52 @@ void RecordBuilder::start_record() {
   first_piece_ = true;
 }
 
-void RecordBuilder::write_character(char c) {
+char *RecordBuilder::take_held_columns(std::int64_t count) {
   const std::int64_t offset = current_column_ - first_held_column_;
-  if (pending_blanks_ == 0 && offset >= 0 && offset < piece_size_) {
-    // The common case: the next column of the piece held now.
-    held_[static_cast<std::size_t>(offset)] = c;
-    held_used_ = std::max(held_used_, static_cast<std::size_t>(offset) + 1);
-    record_length_ = std::max(record_length_, current_column_++);
+  if (offset < 0 || count > piece_size_ - offset - pending_blanks_) {
+    return nullptr;
+  }
+  // The owed blanks replace what their columns held (after a move back), as characters do.
+  const auto first = static_cast<std::size_t>(offset);
+  const auto end = static_cast<std::size_t>(offset + pending_blanks_ + count);
+  blank_held_columns_to(first);
+  std::fill_n(held_.begin() + static_cast<std::ptrdiff_t>(first), pending_blanks_, ' ');
+  held_used_ = std::max(held_used_, end);
+  current_column_ += pending_blanks_ + count;
+  pending_blanks_ = 0;
+  record_length_ = std::max(record_length_, current_column_ - 1);
+  return held_.data() + (end - static_cast<std::size_t>(count));
+}
+
+void RecordBuilder::write_text(std::string_view text) {
+  if (text.empty()) {
+    return; // nothing follows the owed blanks yet
+  }
+  if (char *columns = take_held_columns(static_cast<std::int64_t>(text.size()))) {
+    std::copy(text.begin(), text.end(), columns);
     return;
   }
+  for (const char c : text) {
+    write_one_by_one(c);
+  }
+}
+
+void RecordBuilder::write_repeated(char c, std::int64_t count) {
+  if (count <= 0) {
+    return;
+  }
+  if (char *columns = take_held_columns(count)) {
+    std::fill_n(columns, count, c);
+    return;
+  }
+  for (std::int64_t written = 0; written < count; ++written) {
+    write_one_by_one(c);
+  }
+}
+
+// The general case: a record growing past the piece held now, or a move back onto columns
+// already handed over.
+void RecordBuilder::write_one_by_one(char c) {
   for (; pending_blanks_ > 0; --pending_blanks_) {
     put(current_column_++, ' ');
   }
@@ -61,22 +100,26 @@ void RecordBuilder::put(std::int64_t column, char c) {
     hand_over_held_piece();
   }
   const auto offset = static_cast<std::size_t>(column - first_held_column_);
+  blank_held_columns_to(offset);
   held_[offset] = c;
   held_used_ = std::max(held_used_, offset + 1);
   record_length_ = std::max(record_length_, column);
 }
 
 void RecordBuilder::hand_over_held_piece() {
-  presentation_.present_piece({held_.data(), static_cast<std::size_t>(piece_size_)}, first_piece_);
+  const auto size = static_cast<std::size_t>(piece_size_);
+  blank_held_columns_to(size);
+  presentation_.present_piece({held_.data(), size}, first_piece_);
   first_piece_ = false;
-  blank_held_columns();
+  held_used_ = 0;
   first_held_column_ += piece_size_;
 }
 
 void RecordBuilder::finish_record() {
-  const std::int64_t held_length =
-      std::clamp<std::int64_t>(record_length_ - first_held_column_ + 1, 0, piece_size_);
-  presentation_.present_piece({held_.data(), static_cast<std::size_t>(held_length)}, first_piece_);
+  const auto held_length = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(record_length_ - first_held_column_ + 1, 0, piece_size_));
+  blank_held_columns_to(held_length);
+  presentation_.present_piece({held_.data(), held_length}, first_piece_);
   presentation_.end_record();
   start_record();
 }

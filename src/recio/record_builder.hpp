@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace recio {
 
@@ -21,8 +22,11 @@ class RecordBuilder {
 public:
   explicit RecordBuilder(Presentation &presentation);
 
-  // Writes a character at the current column, after the blanks owed before it.
-  void write_character(char c);
+  // Writes characters from the current column on, after the blanks owed before them.
+  void write_text(std::string_view text);
+  void write_character(char c) { write_text({&c, 1}); }
+  // Writes the character count times, as write_text would.
+  void write_repeated(char c, std::int64_t count);
   // Tn: the next character goes to column n.
   void move_to_column(std::int64_t column) { move_to(column); }
   // nX: the next character goes n columns to the right of where it would have gone.
@@ -34,14 +38,20 @@ public:
 
 private:
   void start_record();
+  // Where the next count characters go when they and the blanks owed before them all fall in
+  // the piece held now: the blanks are written and the columns taken. nullptr otherwise.
+  char *take_held_columns(std::int64_t count);
+  void write_one_by_one(char c);
   void move_to(std::int64_t target);
   void put(std::int64_t column, char c);
   void hand_over_held_piece();
-  void blank_held_columns();
+  // Blanks the held columns from the first never written up to (not including) offset.
+  void blank_held_columns_to(std::size_t offset);
 
   Presentation &presentation_;
-  std::array<char, file_buffer_size> held_{};
-  std::size_t held_used_ = 0; // columns of held_ written since it was last blank
+  // Only the first held_used_ columns hold characters; the rest are blanks not yet written.
+  std::array<char, file_buffer_size> held_;
+  std::size_t held_used_ = 0;
   std::int64_t piece_size_;
   std::int64_t first_held_column_ = 1;
   std::int64_t current_column_ = 1;

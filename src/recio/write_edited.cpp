@@ -1,10 +1,12 @@
 #include "recio/write_edited.hpp"
 
+#include "recio/layout_cache.hpp"
 #include "recio/layout_reader.hpp"
 #include "recio/real_field.hpp"
 #include "recio/record_builder.hpp"
 #include "recio/runtime_error.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +14,30 @@ namespace recio {
 namespace {
 
 void write_literal(RecordBuilder &record, const Descriptor &literal) {
-  for_each_literal_char(literal, [&record](char c) { record.write_character(c); });
+  for_each_literal_run(literal, [&record](std::string_view run) { record.write_text(run); });
 }
+
+// The characters of a field that fits in a few columns, gathered so that they reach the record
+// in one piece.
+class FieldColumns {
+public:
+  static constexpr std::int64_t capacity = 64;
+
+  void write_text(std::string_view text) {
+    size_ += text.copy(columns_.data() + size_, columns_.size() - size_);
+  }
+  void write_repeated(char c, std::int64_t count) {
+    const std::size_t room = columns_.size() - size_;
+    const std::size_t written = count > 0 ? std::min(static_cast<std::size_t>(count), room) : 0;
+    std::fill_n(columns_.data() + size_, written, c);
+    size_ += written;
+  }
+  std::string_view text() const { return {columns_.data(), size_}; }
+
+private:
+  std::array<char, capacity> columns_;
+  std::size_t size_ = 0;
+};
 
 // Fw.d: the text right-justified in w characters, its leading blanks owed; w asterisks when
 // the text does not fit.
@@ -21,13 +45,17 @@ void write_real_field(RecordBuilder &record, float value, const Descriptor &fiel
   const RealText text(value, field.decimals);
   const std::int64_t width = field.number;
   if (text.length() > width) {
-    for (std::int64_t column = 0; column < width; ++column) {
-      record.write_character('*');
-    }
+    record.write_repeated('*', width);
     return;
   }
   record.owe_blanks(width - text.length());
-  text.write([&record](char c) { record.write_character(c); });
+  if (width <= FieldColumns::capacity) {
+    FieldColumns columns;
+    text.write_to(columns);
+    record.write_text(columns.text());
+  } else {
+    text.write_to(record);
+  }
 }
 
 enum class Step { go_on, stop, invalid_layout };
@@ -66,23 +94,39 @@ Step carry_out(const Descriptor &descriptor, RecordBuilder &record, std::span<co
   return Step::invalid_layout;
 }
 
+// Carries out the descriptors that next_descriptor() gives, in order, until the write stops.
+template <typename NextDescriptor>
+void write_by_descriptors(const OutputTarget &target, RecordBuilder &record,
+                          NextDescriptor next_descriptor, std::span<const float> values) {
+  std::size_t next_value = 0;
+  for (;;) {
+    const Step step = carry_out(next_descriptor(), record, values, next_value);
+    if (step == Step::invalid_layout) {
+      // The record under construction is not shown; records finished before it were.
+      report_io_error(error_number::invalid_layout, StatementKind::write, target.name);
+    }
+    if (step == Step::stop) {
+      break;
+    }
+  }
+  record.finish_record();
+}
+
 } // namespace
 
 void write_edited(int unit, std::string_view layout, std::span<const float> values) {
+  const std::span<const Descriptor> pre_read = pre_read_layout(layout);
   write_records(unit, [&](const OutputTarget &target, RecordBuilder &record) {
-    LayoutReader reader(layout);
-    std::size_t next_value = 0;
-    for (;;) {
-      const Step step = carry_out(reader.next(), record, values, next_value);
-      if (step == Step::invalid_layout) {
-        // The record under construction is not shown; records finished before it were.
-        report_io_error(error_number::invalid_layout, StatementKind::write, target.name);
-      }
-      if (step == Step::stop) {
-        break;
-      }
+    if (pre_read.empty()) {
+      LayoutReader reader(layout);
+      write_by_descriptors(
+          target, record, [&reader] { return reader.next(); }, values);
+      return;
     }
-    record.finish_record();
+    // The pre-read list ends with a descriptor that stops the write.
+    const Descriptor *next = pre_read.data();
+    write_by_descriptors(
+        target, record, [&next]() -> const Descriptor & { return *next++; }, values);
   });
 }
 

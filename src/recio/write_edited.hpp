@@ -1,5 +1,6 @@
-// Writing records by a layout: the descriptor string is interpreted as the write reaches it,
-// editing the values in order into its F fields.
+// Writing records by a layout: the descriptor string is interpreted descriptor by descriptor,
+// editing the values in order into its F fields. A layout is read once and its descriptors kept
+// (layout_cache); a malformed one still ends the run only where the write reaches the fault.
 //
 // Owns write_edited. Called by the dialogue; the records go to the console or a file unit
 // through the record builder.

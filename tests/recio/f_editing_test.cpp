@@ -76,6 +76,12 @@ TEST_F(FEditing, FieldsMatchTheEditingRules) {
       {999999.94f, "F10.0", "  1000000."},    // six kept, carried to seven
       {std::numeric_limits<float>::max(), "F41.1", largest_float_text},
       {std::numeric_limits<float>::max(), "F40.1", std::string(40, '*')},
+      // fields wider than 64 columns
+      {-1.5f, "F66.2", std::string(61, ' ') + "-1.50"},
+      {std::numeric_limits<float>::max(), "F70.25",
+       "     " + largest_float_text + std::string(24, '0')},
+      {-0.25f, "F70.2", std::string(66, ' ') + "-.25"},
+      {std::numeric_limits<float>::max(), "F70.40", std::string(70, '*')},
       {0.5f, "F3.2", ".50"},
       {0.5f, "F2.2", "**"},
       {1.0f, "F2.0", "1."},

@@ -258,6 +258,82 @@ TEST_F(OutputLayoutErrors, WriteToAnUnconnectedUnitIsReported) {
   EXPECT_EQ(error_output.text(), report_text("F6423", "7", "write to file failed"));
 }
 
+// A layout written again and again (the result block and the row, once per record) is read
+// once and its reading kept: the records must follow the layout's characters, whatever their
+// number, length or place in memory.
+class OutputLayoutReuse : public RecioTest {};
+
+TEST_F(OutputLayoutReuse, TheCharactersOfTheLayoutDecideNotItsPlaceInMemory) {
+  RedirectedConsole console;
+  std::string layout = "(' one',F6.2)";
+  const std::vector<float> values{1.5f};
+  recio::write_edited(recio::console_unit_number, layout, values);
+  layout.replace(3, 3, "two");
+  recio::write_edited(recio::console_unit_number, layout, values);
+  layout.replace(11, 1, "3");
+  recio::write_edited(recio::console_unit_number, layout, values);
+  EXPECT_EQ(console.text(), "one  1.50\r\ntwo  1.50\r\ntwo 1.500");
+}
+
+TEST_F(OutputLayoutReuse, ManyLayoutsInTurnEachKeepTheirRecords) {
+  RedirectedConsole console;
+  std::vector<std::string> layouts;
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int index = 0; index < 20; ++index) {
+      const std::string name = "L" + std::to_string(index);
+      const std::string layout = "(' " + name + "',T" + std::to_string(6 + index) + ",F5.1)";
+      recio::write_edited(recio::console_unit_number, layout, std::vector<float>{2.5f});
+      expected += (expected.empty() ? "" : "\r\n") + name +
+                  std::string(static_cast<std::size_t>(4 + index) - name.size(), ' ') + "  2.5";
+    }
+  }
+  EXPECT_EQ(console.text(), expected);
+}
+
+// Layouts too long, or of too many descriptors, to be kept are read as the write goes; every
+// write of a malformed one, kept or not, shows the records before its fault and is reported.
+TEST_F(OutputLayoutReuse, LongLayoutsAndRepeatedFaultsBehaveAsTheFirstTime) {
+  const std::string long_text(600, 'a');
+  std::string many_literals;
+  for (int index = 0; index < 100; ++index) {
+    many_literals += ",'" + std::to_string(index % 10) + "'";
+  }
+  std::string many_digits;
+  for (int index = 0; index < 100; ++index) {
+    many_digits += std::to_string(index % 10);
+  }
+  struct ReuseCase {
+    std::string layout;
+    std::string shown; // before the report, when there is one
+    bool reported;
+  };
+  const ReuseCase cases[] = {
+      {"(' " + long_text + "',/,' b')", long_text + "\r\nb", false},
+      {"(' " + long_text + "',/,' b',T0)", long_text, true},
+      {"(' '" + many_literals + ",/,' b')", many_digits + "\r\nb", false},
+      {"(' '" + many_literals + ",/,' b',T0)", many_digits, true},
+      {"(' a',/,' b',T0)", "a", true},
+  };
+  for (const ReuseCase &c : cases) {
+    SCOPED_TRACE(c.layout.substr(0, 40));
+    for (int time = 0; time < 2; ++time) {
+      RedirectedConsole console;
+      CapturedFd error_output(STDERR_FILENO);
+      bool ended = false;
+      try {
+        recio::write_edited(recio::console_unit_number, c.layout, {});
+      } catch (const RunEnded &) {
+        ended = true;
+      }
+      EXPECT_EQ(ended, c.reported);
+      EXPECT_EQ(error_output.text(),
+                c.reported ? report_text("F6099", "CON", "invalid layout") : "");
+      EXPECT_EQ(console.text(), c.shown);
+    }
+  }
+}
+
 class WriteFree : public RecioTest {};
 
 struct FreeCase {
