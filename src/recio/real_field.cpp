@@ -1,8 +1,11 @@
 #include "recio/real_field.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace recio {
@@ -46,9 +49,75 @@ DecimalExpansion expand_to_17_digits(float value) {
   return expansion;
 }
 
-RealText::RealText(float value, std::int64_t decimals)
-    : RealText(value, std::isfinite(value) ? expand_to_17_digits(value) : DecimalExpansion{},
-               decimals) {}
+RealText::RealText(float value, std::int64_t decimals) {
+  if (!std::isfinite(value)) {
+    finite_ = false;
+  } else if (!edit_from_binary_value(value, decimals)) {
+    *this = RealText(value, expand_to_17_digits(value), decimals);
+  }
+}
+
+// A field whose digits all lie among the seven a 32-bit value shows (|x| < 10^(7-d), d <= 7)
+// shows the integer K that its 17-digit expansion, times 10^d, gives when rounded half up:
+// K's digits, d of them after the point. The exact binary value gives K directly:
+// |x| = m x 2^q with m below 2^24, so |x| x 10^d = m 5^d x 2^(q+d), split into whole part and
+// fraction by a shift. The 17-digit rounding moves |x| x 10^d by at most
+// 0.5 x 10^(n-17) <= 0.5e-10, which could change the rounding only for a fraction that close
+// to one half, or exactly one half: such an exact half has at most eight significant digits,
+// which the 17 keep unchanged, so it rounds up either way; the others are left to the
+// expansion. Near a whole number the two roundings agree. False when the value is left to
+// the expansion.
+bool RealText::edit_from_binary_value(float value, std::int64_t decimals) {
+  constexpr std::array<double, max_shown_digits + 1> limits{1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
+  constexpr std::array<std::uint64_t, max_shown_digits + 1> powers_of_five{1,   5,    25,    125,
+                                                                           625, 3125, 15625, 78125};
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (decimals < 0 || decimals > max_shown_digits ||
+      !(magnitude < limits[static_cast<std::size_t>(decimals)])) {
+    return false;
+  }
+  static_assert(std::numeric_limits<float>::is_iec559);
+  // The IEEE single format: 23 stored significand bits, a biased exponent, 0 for denormals.
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t biased_exponent = (bits >> 23) & 0xFFU;
+  const std::uint64_t significand =
+      biased_exponent == 0 ? (bits & 0x7FFFFFU) : ((bits & 0x7FFFFFU) | 0x800000U);
+  const std::int64_t binary_exponent =
+      biased_exponent == 0 ? -149 : static_cast<std::int64_t>(biased_exponent) - 150;
+  const std::uint64_t scaled = significand * powers_of_five[static_cast<std::size_t>(decimals)];
+  const std::int64_t shift = binary_exponent + decimals;
+  std::uint64_t kept = 0;
+  if (shift >= 0) {
+    kept = scaled << shift; // a whole number below 10^7
+  } else if (shift > -64) {
+    const auto cut = static_cast<unsigned>(-shift);
+    const std::uint64_t half = std::uint64_t{1} << (cut - 1);
+    const std::uint64_t rest = scaled & ((half << 1) - 1);
+    const std::uint64_t from_half = rest > half ? rest - half : half - rest;
+    if (from_half != 0 && from_half <= (half >> 32)) {
+      return false; // within 2^-33 of one half, not at it
+    }
+    kept = (scaled >> cut) + (rest >= half ? 1 : 0);
+  } // else: below 2^-23, far from one half
+  set_kept_integer(kept, value < 0.0f, decimals);
+  return true;
+}
+
+// The text of K with d decimals: K's digits, d of them after the point (zeros after the point
+// where K has fewer), a minus sign only when K is not zero.
+void RealText::set_kept_integer(std::uint64_t kept, bool negative, std::int64_t decimals) {
+  std::array<char, max_shown_digits + 1> reversed{};
+  std::size_t count = 0;
+  for (; kept > 0 && count < reversed.size(); kept /= 10) {
+    reversed[count++] = static_cast<char>('0' + kept % 10);
+  }
+  std::reverse_copy(reversed.begin(), reversed.begin() + static_cast<std::ptrdiff_t>(count),
+                    kept_.begin());
+  kept_count_ = static_cast<std::int64_t>(count);
+  digit_count_ = kept_count_;
+  integer_digits_ = kept_count_ - decimals;
+  negative_ = negative && kept_count_ > 0;
+}
 
 RealText::RealText(float value, const DecimalExpansion &expansion, std::int64_t decimals) {
   decimals = std::clamp<std::int64_t>(decimals, 0, max_decimals);

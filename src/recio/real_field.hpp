@@ -3,7 +3,9 @@
 // The value is widened to 64 bits and expanded to 17 significant decimal digits; that string
 // is then cut to the digits the field shows, at most 7 (all a 32-bit real carries), with
 // rounding half up in magnitude. Values below one show no zero before the point, except a
-// value below one edited with no decimals ("0."). No plus sign is ever written.
+// value below one edited with no decimals ("0."). No plus sign is ever written. Fields whose
+// digits all lie among the seven shown take the same digits straight from the binary value,
+// without the decimal expansion.
 //
 // Owns RealText; called by write_edited and the tests.
 #pragma once
@@ -51,6 +53,8 @@ public:
   template <typename Put> void write(Put put) const;
 
 private:
+  bool edit_from_binary_value(float value, std::int64_t decimals);
+  void set_kept_integer(std::uint64_t kept, bool negative, std::int64_t decimals);
   void cut_and_round(const std::array<char, expansion_digits> &digits);
   void round_up_kept_digits();
   bool only_zeros_kept() const;

@@ -74,6 +74,14 @@ TEST_F(FEditing, FieldsMatchTheEditingRules) {
       {16777216.0f, "F12.1", "  16777220.0"}, // integer digits beyond the seventh are zeros
       {999999.94f, "F10.1", "  999999.9"},    // seven digits, none cut
       {999999.94f, "F10.0", "  1000000."},    // six kept, carried to seven
+      // either side of the largest values whose digits all lie among the seven shown
+      {0.99999994f, "F9.7", " .9999999"},
+      {-0.99999994f, "F10.7", " -.9999999"},
+      {1.0f, "F9.7", "1.0000000"},
+      {9999999.0f, "F9.0", " 9999999."},
+      {10000000.0f, "F9.0", "10000000."},
+      {5.9604644775390625e-8f, "F9.7", " .0000001"},   // 2^-24
+      {-2.98023223876953125e-8f, "F9.7", " .0000000"}, // 2^-25
       {std::numeric_limits<float>::max(), "F41.1", largest_float_text},
       {std::numeric_limits<float>::max(), "F40.1", std::string(40, '*')},
       // fields wider than 64 columns
