@@ -202,7 +202,7 @@ void hand_over_console_output_in_interrupt() {
 }
 
 void show_on_console(UnitRecord &record, std::string_view characters, bool first_of_record) {
-  std::array<char, max_advance_length + console_buffer_size> shown{};
+  std::array<char, max_advance_length + console_buffer_size> shown; // the first length count
   std::size_t length = 0;
   if (first_of_record) {
     const char advance = characters.empty() ? ' ' : characters.front();

@@ -106,13 +106,13 @@ bool RealText::edit_from_binary_value(float value, std::int64_t decimals) {
 // The text of K with d decimals: K's digits, d of them after the point (zeros after the point
 // where K has fewer), a minus sign only when K is not zero.
 void RealText::set_kept_integer(std::uint64_t kept, bool negative, std::int64_t decimals) {
-  std::array<char, max_shown_digits + 1> reversed{};
   std::size_t count = 0;
-  for (; kept > 0 && count < reversed.size(); kept /= 10) {
-    reversed[count++] = static_cast<char>('0' + kept % 10);
+  for (std::uint64_t power = 1; count < kept_.size() && kept >= power; power *= 10) {
+    ++count;
   }
-  std::reverse_copy(reversed.begin(), reversed.begin() + static_cast<std::ptrdiff_t>(count),
-                    kept_.begin());
+  for (std::size_t index = count; index > 0; --index, kept /= 10) {
+    kept_[index - 1] = static_cast<char>('0' + kept % 10);
+  }
   kept_count_ = static_cast<std::int64_t>(count);
   digit_count_ = kept_count_;
   integer_digits_ = kept_count_ - decimals;

@@ -17,27 +17,9 @@ void write_literal(RecordBuilder &record, const Descriptor &literal) {
   for_each_literal_run(literal, [&record](std::string_view run) { record.write_text(run); });
 }
 
-// The characters of a field that fits in a few columns, gathered so that they reach the record
-// in one piece.
-class FieldColumns {
-public:
-  static constexpr std::int64_t capacity = 64;
-
-  void write_text(std::string_view text) {
-    size_ += text.copy(columns_.data() + size_, columns_.size() - size_);
-  }
-  void write_repeated(char c, std::int64_t count) {
-    const std::size_t room = columns_.size() - size_;
-    const std::size_t written = count > 0 ? std::min(static_cast<std::size_t>(count), room) : 0;
-    std::fill_n(columns_.data() + size_, written, c);
-    size_ += written;
-  }
-  std::string_view text() const { return {columns_.data(), size_}; }
-
-private:
-  std::array<char, capacity> columns_;
-  std::size_t size_ = 0;
-};
+// A field this wide or narrower is gathered in columns of its own first, so that it reaches the
+// record in one piece.
+constexpr std::int64_t gathered_field_width = 64;
 
 // Fw.d: the text right-justified in w characters, its leading blanks owed; w asterisks when
 // the text does not fit.
@@ -49,13 +31,14 @@ void write_real_field(RecordBuilder &record, float value, const Descriptor &fiel
     return;
   }
   record.owe_blanks(width - text.length());
-  if (width <= FieldColumns::capacity) {
-    FieldColumns columns;
-    text.write_to(columns);
-    record.write_text(columns.text());
-  } else {
+  if (width > gathered_field_width) {
     text.write_to(record);
+    return;
   }
+  std::array<char, gathered_field_width> columns;
+  std::size_t used = 0; // the text is no longer than the field
+  text.write([&columns, &used](char c) { columns[used++ % columns.size()] = c; });
+  record.write_text({columns.data(), used});
 }
 
 enum class Step { go_on, stop, invalid_layout };
