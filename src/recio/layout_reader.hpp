@@ -38,7 +38,8 @@ struct Descriptor {
   std::int64_t decimals = 0;
   std::string_view text; // a literal's characters between its delimiters, doubles still doubled
   char delimiter = '\'';
-  bool number_given = false; // A fields: a width was written
+  bool number_given = false;       // A fields: a width was written
+  bool doubled_delimiters = false; // literals: the text holds a doubled delimiter
 };
 
 class LayoutReader {
@@ -147,16 +148,19 @@ constexpr Descriptor LayoutReader::read_descriptor(char letter) {
 constexpr Descriptor LayoutReader::read_literal() {
   const char delimiter = layout_[position_];
   const std::size_t start = ++position_;
+  bool doubled = false;
   while (!at_end()) {
     if (layout_[position_] != delimiter) {
       ++position_;
     } else if (position_ + 1 < layout_.size() && layout_[position_ + 1] == delimiter) {
       position_ += 2;
+      doubled = true;
     } else {
       Descriptor literal;
       literal.kind = DescriptorKind::literal;
       literal.text = layout_.substr(start, position_ - start);
       literal.delimiter = delimiter;
+      literal.doubled_delimiters = doubled;
       ++position_;
       return literal;
     }
@@ -247,6 +251,10 @@ constexpr Descriptor LayoutReader::stop(DescriptorKind kind) {
 // in runs: a run ends after the first delimiter of a pair.
 template <typename Put> void for_each_literal_run(const Descriptor &literal, Put put) {
   std::string_view text = literal.text;
+  if (!literal.doubled_delimiters) {
+    put(text);
+    return;
+  }
   for (std::size_t pair = text.find(literal.delimiter); pair != std::string_view::npos;
        pair = text.find(literal.delimiter)) {
     put(text.substr(0, pair + 1));

@@ -180,20 +180,4 @@ bool RealText::only_zeros_kept() const {
   return std::all_of(kept_.begin(), kept_.begin() + kept_count_, [](char c) { return c == '0'; });
 }
 
-std::string_view RealText::kept_digits(std::int64_t first, std::int64_t last) const {
-  const std::int64_t from = std::clamp<std::int64_t>(first, 0, kept_count_);
-  const std::int64_t to = std::clamp<std::int64_t>(last, from, kept_count_);
-  return {kept_.data() + from, static_cast<std::size_t>(to - from)};
-}
-
-std::int64_t RealText::length() const {
-  if (!finite_) {
-    return std::numeric_limits<std::int64_t>::max();
-  }
-  const std::int64_t sign = negative_ ? 1 : 0;
-  const std::int64_t zero = zero_before_point() ? 1 : 0;
-  return sign + leading_digits() + zero + 1 + zeros_after_point() +
-         (digit_count_ - leading_digits());
-}
-
 } // namespace recio

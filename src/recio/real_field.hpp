@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace recio {
@@ -71,6 +72,22 @@ private:
   std::array<char, max_shown_digits + 1> kept_{}; // one more for a carry out of all nines
   std::int64_t kept_count_ = 0;
 };
+
+inline std::int64_t RealText::length() const {
+  if (!finite_) {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  const std::int64_t sign = negative_ ? 1 : 0;
+  const std::int64_t zero = zero_before_point() ? 1 : 0;
+  return sign + leading_digits() + zero + 1 + zeros_after_point() +
+         (digit_count_ - leading_digits());
+}
+
+inline std::string_view RealText::kept_digits(std::int64_t first, std::int64_t last) const {
+  const std::int64_t from = std::clamp<std::int64_t>(first, 0, kept_count_);
+  const std::int64_t to = std::clamp<std::int64_t>(last, from, kept_count_);
+  return {kept_.data() + from, static_cast<std::size_t>(to - from)};
+}
 
 template <typename Out> void RealText::write_to(Out &out) const {
   if (!finite_) {

@@ -26,11 +26,12 @@ constexpr std::int64_t gathered_field_width = 64;
 void write_real_field(RecordBuilder &record, float value, const Descriptor &field) {
   const RealText text(value, field.decimals);
   const std::int64_t width = field.number;
-  if (text.length() > width) {
+  const std::int64_t length = text.length();
+  if (length > width) {
     record.write_repeated('*', width);
     return;
   }
-  record.owe_blanks(width - text.length());
+  record.owe_blanks(width - length);
   if (width > gathered_field_width) {
     text.write_to(record);
     return;
