@@ -20,8 +20,10 @@ constexpr double largest_enclosed_mean = 1048576.0; // 2^20
 // counted in its bound instead: a table's worth of them is below 2e-14 of the sum.
 constexpr double window_depth = 40.0;
 
-// Each block of terms starts from an exp of its own logarithm; the others are stepped.
-constexpr std::size_t block_length = 16;
+// Each block of terms starts from an exp of its own logarithm; the others are stepped. Blocks
+// are summed in groups of four, stepped side by side.
+constexpr std::size_t block_length = 64;
+constexpr std::size_t blocks_side_by_side = 4;
 
 constexpr double unit_roundoff = 0x1p-53;
 // Assumed bound on the relative error of the library's exp: two units in the last place (the
@@ -69,6 +71,7 @@ struct Window {
   std::size_t first;
   std::size_t end;
   double omitted_bound;
+  bool may_hold_uncounted_terms; // some logarithm in it may be -180 or less
 };
 
 // Up to the peak the exact terms grow, and past it they shrink; computed logarithms are within
@@ -76,7 +79,7 @@ struct Window {
 // further from the peak has a computed logarithm below the limit too, and is left out.
 Window window_around(const Terms &terms, std::size_t peak, double log_limit) {
   const double cut = log_limit - table_rounding_margin;
-  Window window{0, terms.count, 0.0};
+  Window window{0, terms.count, 0.0, !(cut - table_rounding_margin > smallest_log_term)};
   std::size_t omitted = 0;
   if (peak > 0 && !(terms.log_term(0) > cut)) {
     const std::size_t last_left_out = boundary(terms, peak, 0, cut);
@@ -91,25 +94,40 @@ Window window_around(const Terms &terms, std::size_t peak, double log_limit) {
   return window;
 }
 
-// The terms of the window, each block's first from its logarithm and the rest stepped by
-// T(k + 1) = T(k) (g f(k)), g = exp(c) ~ a and f(k) ~ 1 / (z + 1) from the table; terms whose
-// logarithm is -180 or less are not added, as in the term-by-term sum.
-double window_sum(const Terms &terms, const Window &window) {
-  const double g = std::exp(terms.c);
+// The terms of blocks side by side, from index k on: each block's first from its logarithm, the
+// rest stepped by T(i + 1) = T(i) (g f(i)), g = exp(c) ~ a and f(i) ~ 1 / (z + 1) from the
+// table; terms whose logarithm is -180 or less are not added, as in the term-by-term sum.
+template <std::size_t Blocks>
+void add_blocks(const Terms &terms, const Window &window, double g, std::size_t k,
+                std::size_t length, std::array<double, blocks_side_by_side> &sums) {
   const std::array<double, running_log_table_size> &factor = terms.column.step_factor;
-  double sum_even = 0.0;
-  double sum_odd = 0.0;
-  for (std::size_t block = window.first; block < window.end; block += block_length) {
-    const std::size_t block_end = std::min(block + block_length, window.end);
-    double term = std::exp(terms.log_term(block));
-    for (std::size_t k = block; k < block_end; ++k) {
-      if (terms.log_term(k) > smallest_log_term) {
-        ((k & 1U) == 0 ? sum_even : sum_odd) += term;
+  std::array<double, Blocks> term{};
+  for (std::size_t b = 0; b < Blocks; ++b) {
+    term[b] = std::exp(terms.log_term(k + b * length));
+  }
+  for (std::size_t m = 0; m < length; ++m) {
+    for (std::size_t b = 0; b < Blocks; ++b) {
+      const std::size_t i = k + b * length + m;
+      if (!window.may_hold_uncounted_terms || terms.log_term(i) > smallest_log_term) {
+        sums[b] += term[b];
       }
-      term = term * (g * factor[k]);
+      term[b] = term[b] * (g * factor[i]);
     }
   }
-  return sum_even + sum_odd;
+}
+
+double window_sum(const Terms &terms, const Window &window) {
+  const double g = std::exp(terms.c);
+  std::array<double, blocks_side_by_side> sums{};
+  std::size_t k = window.first;
+  constexpr std::size_t group_length = blocks_side_by_side * block_length;
+  for (; k + group_length <= window.end; k += group_length) {
+    add_blocks<blocks_side_by_side>(terms, window, g, k, block_length, sums);
+  }
+  for (; k < window.end; k += block_length) {
+    add_blocks<1>(terms, window, g, k, std::min(block_length, window.end - k), sums);
+  }
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 // Relative bound on |T(k) - t(k)| for the window's terms, t(k) the term-by-term sum's: both
