@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,39 +14,6 @@ namespace {
 constexpr std::int64_t max_decimals = std::int64_t{1} << 40;
 
 } // namespace
-
-// The exact 64-bit widening of the value, converted once, correctly rounded, to 17 significant
-// digits. The shortest-round-trip algorithms are no use here: the digits must be the exact
-// binary value's, rounded at the 17th. std::to_chars with a precision gives exactly those, in
-// the form d.dddddddddddddddde+xx, without a format string or a locale.
-
-DecimalExpansion expand_to_17_digits(float value) {
-  DecimalExpansion expansion;
-  expansion.digits.fill('0');
-  const double wide = value;
-  if (wide == 0.0) {
-    return expansion; // a negative zero edits as zero
-  }
-  expansion.zero = false;
-  expansion.negative = wide < 0.0;
-  std::array<char, 32> text{};
-  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), std::fabs(wide),
-                                          std::chars_format::scientific, expansion_digits - 1);
-  if (error != std::errc{}) {
-    return expansion;
-  }
-  expansion.digits[0] = text[0];
-  std::copy_n(text.begin() + 2, expansion_digits - 1, expansion.digits.begin() + 1);
-  // The exponent follows "d." and 16 digits and 'e': a sign, then two or three digits.
-  const char *exponent_text = text.data() + expansion_digits + 2;
-  const bool negative_exponent = *exponent_text == '-';
-  std::int64_t exponent = 0;
-  for (const char *digit = exponent_text + 1; digit < end; ++digit) {
-    exponent = exponent * 10 + (*digit - '0');
-  }
-  expansion.exponent = (negative_exponent ? -exponent : exponent) + 1;
-  return expansion;
-}
 
 RealText::RealText(float value, std::int64_t decimals) {
   if (!std::isfinite(value)) {

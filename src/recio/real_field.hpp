@@ -36,6 +36,9 @@ struct DecimalExpansion {
 
 // The 17-digit expansion of a finite value (the first step of every F editing).
 DecimalExpansion expand_to_17_digits(float value);
+// The same expansion by std::to_chars: the way for values beyond the exact integer one's range,
+// and a check of it.
+DecimalExpansion expand_to_17_digits_by_to_chars(float value);
 
 class RealText {
 public:

@@ -12,6 +12,11 @@ constexpr float inverse_sqrt2 = 0.70710677F;   // 1 / sqrt(2), nearest 32-bit re
 constexpr float two_over_sqrt_pi = 1.1283792F; // 2 / sqrt(pi), nearest 32-bit real
 constexpr float series_tolerance = 1e-10F;     // relative size of the last term kept
 
+// From u^2 = 128 (x = 16) on, the sum is known to leave the 32-bit range before it stops. Its
+// terms do not shrink while k <= 2 u^2, so until then the last term is at least 1/(u^2 + 1) of
+// the sum and the stopping test cannot pass; and the term at k = 2 u^2 + 1 alone exceeds e^119.
+constexpr float sum_surely_leaves_range = 128.0F;
+
 // Coefficients of the two polynomials of the normal integral, highest power first.
 constexpr std::array<double, 9> small_y_coefficients{
     0.000124818987,  -0.001075204047, 0.005198775019, -0.019198292004, 0.059054035642,
@@ -45,6 +50,9 @@ float erf_series(float x) {
   float t = store_float(static_cast<double>(x) * static_cast<double>(inverse_sqrt2));
   float s = t;
   const float q = store_float(checked_divide(checked_pow(x, 2.0), 2.0)); // u^2
+  if (q >= sum_surely_leaves_range) {
+    return 1.0F;
+  }
   float k = 1.0F;
   do {
     k = store_float(static_cast<double>(k) + 2.0);

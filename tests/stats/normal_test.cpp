@@ -36,7 +36,8 @@ TEST_F(ErfSeriesTest, SumLeavingTheRealRangeGivesOne) {
   // 13.329938 is the largest argument whose sum stays within the 32-bit range.
   const float last_summed = 13.3299379F;
   EXPECT_EQ(erf_series(last_summed), 0.99999994F);
-  for (const float x : {std::nextafter(last_summed, 20.0F), 13.5F, 18.36F, 100.0F, 1e19F}) {
+  for (const float x : {std::nextafter(last_summed, 20.0F), 13.5F, 15.999999F, 16.0F, 16.000002F,
+                        18.36F, 100.0F, 1e19F}) {
     SCOPED_TRACE(x);
     float value = 0.0F;
     EXPECT_EQ(fault_raised_by([&] { value = erf_series(x); }), "none");
