@@ -34,9 +34,10 @@ RealText::RealText(float value, std::int64_t decimals) {
 // expansion. Near a whole number the two roundings agree. False when the value is left to
 // the expansion.
 bool RealText::edit_from_binary_value(float value, std::int64_t decimals) {
-  constexpr std::array<double, max_shown_digits + 1> limits{1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
-  constexpr std::array<std::uint64_t, max_shown_digits + 1> powers_of_five{1,   5,    25,    125,
-                                                                           625, 3125, 15625, 78125};
+  static constexpr std::array<double, max_shown_digits + 1> limits{1e7, 1e6, 1e5, 1e4,
+                                                                   1e3, 1e2, 1e1, 1};
+  static constexpr std::array<std::uint64_t, max_shown_digits + 1> powers_of_five{
+      1, 5, 25, 125, 625, 3125, 15625, 78125};
   const double magnitude = std::fabs(static_cast<double>(value));
   if (decimals < 0 || decimals > max_shown_digits ||
       !(magnitude < limits[static_cast<std::size_t>(decimals)])) {
@@ -72,12 +73,16 @@ bool RealText::edit_from_binary_value(float value, std::int64_t decimals) {
 // The text of K with d decimals: K's digits, d of them after the point (zeros after the point
 // where K has fewer), a minus sign only when K is not zero.
 void RealText::set_kept_integer(std::uint64_t kept, bool negative, std::int64_t decimals) {
+  static constexpr std::array<std::uint32_t, max_shown_digits + 1> powers_of_ten{
+      1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000};
+  // At most 10^7: 32 bits do.
+  auto number = static_cast<std::uint32_t>(std::min<std::uint64_t>(kept, powers_of_ten.back()));
   std::size_t count = 0;
-  for (std::uint64_t power = 1; count < kept_.size() && kept >= power; power *= 10) {
+  while (count < powers_of_ten.size() && number >= powers_of_ten[count]) {
     ++count;
   }
-  for (std::size_t index = count; index > 0; --index, kept /= 10) {
-    kept_[index - 1] = static_cast<char>('0' + kept % 10);
+  for (std::size_t index = count; index > 0; --index, number /= 10) {
+    kept_[index - 1] = static_cast<char>('0' + number % 10);
   }
   kept_count_ = static_cast<std::int64_t>(count);
   digit_count_ = kept_count_;
