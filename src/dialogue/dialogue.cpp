@@ -48,6 +48,7 @@ void write_result_block() {
 } // namespace
 
 void run_dialogue() {
+  stop_evaluating_ahead(); // from a run before this one in the same process, if any
   recio::write_edited(console_unit_number, banner_layout, {});
   state.results_answer = read_answer();
   if (answered_yes(state.results_answer)) {
