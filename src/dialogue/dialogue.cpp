@@ -1,5 +1,6 @@
 #include "dialogue/dialogue.hpp"
 
+#include "dialogue/evaluation_ahead.hpp"
 #include "dialogue/file_options.hpp"
 #include "dialogue/layouts.hpp"
 #include "dialogue/state.hpp"
@@ -9,7 +10,6 @@
 #include "recio/read_free.hpp"
 #include "recio/write_edited.hpp"
 #include "recio/write_free.hpp"
-#include "stats/evaluate_record.hpp"
 
 #include <array>
 #include <span>
@@ -48,6 +48,7 @@ void write_result_block() {
 } // namespace
 
 void run_dialogue() {
+  stop_evaluating_ahead(); // from a run before this one in the same process, if any
   recio::write_edited(console_unit_number, banner_layout, {});
   state.results_answer = read_answer();
   if (answered_yes(state.results_answer)) {
@@ -58,15 +59,17 @@ void run_dialogue() {
   state.data_answer = read_answer();
   if (answered_yes(state.data_answer)) {
     open_data_file(state);
+    start_evaluating_ahead(data_unit, state.record);
   }
   // A negative zalpha ends the loop unevaluated; 0 and -0 go on.
   while (get_record() && state.record.zalpha >= 0.0f) {
-    stats::evaluate_record(state.record);
+    evaluate_record_read(state.record);
     write_result_block();
     if (answered_yes(state.results_answer)) {
       write_results_row(state);
     }
   }
+  stop_evaluating_ahead();
   close_files(state);
   recio::stop_run();
 }

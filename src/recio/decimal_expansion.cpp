@@ -61,7 +61,8 @@ struct ScaledValue {
 };
 
 ScaledValue scale_value(BinaryValue value, int scale) {
-  const uint128 product = static_cast<uint128>(value.significand) * powers_of_five[scale];
+  const uint128 product =
+      static_cast<uint128>(value.significand) * powers_of_five[static_cast<std::size_t>(scale)];
   const int shift = value.exponent + scale;
   ScaledValue scaled;
   if (shift >= 0) {

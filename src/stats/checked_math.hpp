@@ -40,6 +40,12 @@ struct MathFaultHandlers {
 // Installs the handlers. Until then a fault aborts the process.
 void set_math_fault_handlers(MathFaultHandlers handlers);
 
+// A thread that evaluates records before they are needed must not report: on it, a fault
+// throws FaultOffTheMainThread instead of reaching the handlers, and the record is evaluated
+// again, where it is needed, to fault there.
+struct FaultOffTheMainThread {};
+void throw_faults_on_this_thread();
+
 [[noreturn]] void raise_float_fault(FloatFault fault);
 [[noreturn]] void raise_math_error(MathErrorKind kind, const char *function_name);
 
