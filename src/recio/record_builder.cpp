@@ -28,10 +28,10 @@ void RecordBuilder::start_record() {
   first_piece_ = true;
 }
 
-char *RecordBuilder::take_held_columns(std::int64_t count) {
+std::span<char> RecordBuilder::take_columns(std::int64_t count) {
   const std::int64_t offset = current_column_ - first_held_column_;
-  if (offset < 0 || count > piece_size_ - offset - pending_blanks_) {
-    return nullptr;
+  if (count <= 0 || offset < 0 || count > piece_size_ - offset - pending_blanks_) {
+    return {};
   }
   // The owed blanks replace what their columns held (after a move back), as characters do.
   const auto first = static_cast<std::size_t>(offset);
@@ -42,15 +42,16 @@ char *RecordBuilder::take_held_columns(std::int64_t count) {
   current_column_ += pending_blanks_ + count;
   pending_blanks_ = 0;
   record_length_ = std::max(record_length_, current_column_ - 1);
-  return held_.data() + (end - static_cast<std::size_t>(count));
+  return {held_.data() + (end - static_cast<std::size_t>(count)), static_cast<std::size_t>(count)};
 }
 
 void RecordBuilder::write_text(std::string_view text) {
   if (text.empty()) {
     return; // nothing follows the owed blanks yet
   }
-  if (char *columns = take_held_columns(static_cast<std::int64_t>(text.size()))) {
-    std::copy(text.begin(), text.end(), columns);
+  if (const std::span<char> columns = take_columns(static_cast<std::int64_t>(text.size()));
+      !columns.empty()) {
+    std::copy(text.begin(), text.end(), columns.begin());
     return;
   }
   for (const char c : text) {
@@ -62,8 +63,8 @@ void RecordBuilder::write_repeated(char c, std::int64_t count) {
   if (count <= 0) {
     return;
   }
-  if (char *columns = take_held_columns(count)) {
-    std::fill_n(columns, count, c);
+  if (const std::span<char> columns = take_columns(count); !columns.empty()) {
+    std::fill(columns.begin(), columns.end(), c);
     return;
   }
   for (std::int64_t written = 0; written < count; ++written) {

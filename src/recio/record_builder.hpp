@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace recio {
@@ -27,6 +28,10 @@ public:
   void write_character(char c) { write_text({&c, 1}); }
   // Writes the character count times, as write_text would.
   void write_repeated(char c, std::int64_t count);
+  // The next count columns, after the blanks owed before them, for the caller to fill in place
+  // at once. Empty when they do not all lie in the piece held now (or count is 0); the
+  // characters then go through write_text.
+  std::span<char> take_columns(std::int64_t count);
   // Tn: the next character goes to column n.
   void move_to_column(std::int64_t column) { move_to(column); }
   // nX: the next character goes n columns to the right of where it would have gone.
@@ -38,9 +43,6 @@ public:
 
 private:
   void start_record();
-  // Where the next count characters go when they and the blanks owed before them all fall in
-  // the piece held now: the blanks are written and the columns taken. nullptr otherwise.
-  char *take_held_columns(std::int64_t count);
   void write_one_by_one(char c);
   void move_to(std::int64_t target);
   void put(std::int64_t column, char c);

@@ -6,9 +6,9 @@
 #include "recio/record_builder.hpp"
 #include "recio/runtime_error.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace recio {
 namespace {
@@ -17,12 +17,9 @@ void write_literal(RecordBuilder &record, const Descriptor &literal) {
   for_each_literal_run(literal, [&record](std::string_view run) { record.write_text(run); });
 }
 
-// A field this wide or narrower is gathered in columns of its own first, so that it reaches the
-// record in one piece.
-constexpr std::int64_t gathered_field_width = 64;
-
 // Fw.d: the text right-justified in w characters, its leading blanks owed; w asterisks when
-// the text does not fit.
+// the text does not fit. The text always follows its blanks, so in the common case the whole
+// field is filled in place at once.
 void write_real_field(RecordBuilder &record, float value, const Descriptor &field) {
   const RealText text(value, field.decimals);
   const std::int64_t width = field.number;
@@ -31,15 +28,16 @@ void write_real_field(RecordBuilder &record, float value, const Descriptor &fiel
     record.write_repeated('*', width);
     return;
   }
-  record.owe_blanks(width - length);
-  if (width > gathered_field_width) {
+  const std::span<char> columns = record.take_columns(width);
+  if (columns.empty()) {
+    record.owe_blanks(width - length);
     text.write_to(record);
     return;
   }
-  std::array<char, gathered_field_width> columns;
-  std::size_t used = 0; // the text is no longer than the field
-  text.write([&columns, &used](char c) { columns[used++ % columns.size()] = c; });
-  record.write_text({columns.data(), used});
+  const auto blanks = static_cast<std::size_t>(width - length);
+  std::fill_n(columns.begin(), blanks, ' ');
+  std::size_t next = blanks;
+  text.write([&columns, &next](char c) { columns[next++ % columns.size()] = c; });
 }
 
 enum class Step { go_on, stop, invalid_layout };

@@ -79,6 +79,10 @@ TEST_F(OutputRecords, LayoutsGiveTheseFileLines) {
        " a b   c\r\n"},
       {"no separators needed", "('a''b'/'c'\"d\"2x'e')", {}, "a'b\r\ncd  e\r\n"},
       {"after the closing parenthesis nothing counts", "('a') junk T0 'b'", {}, "a\r\n"},
+      {"a field and a literal across the end of the buffer",
+       "(T1020,F6.2,'|',T2045,'abcdef')",
+       {1.5f},
+       std::string(1019, ' ') + "  1.50|" + std::string(1018, ' ') + "abcdef\r\n"},
   };
   for (const RecordCase &c : cases) {
     SCOPED_TRACE(c.what);
