@@ -37,7 +37,11 @@ void write_real_field(RecordBuilder &record, float value, const Descriptor &fiel
   const auto blanks = static_cast<std::size_t>(width - length);
   std::fill_n(columns.begin(), blanks, ' ');
   std::size_t next = blanks;
-  text.write([&columns, &next](char c) { columns[next++ % columns.size()] = c; });
+  text.write([&columns, &next](char c) {
+    if (next < columns.size()) { // always: the text is no longer than the field
+      columns[next++] = c;
+    }
+  });
 }
 
 enum class Step { go_on, stop, invalid_layout };
