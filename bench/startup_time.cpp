@@ -1,5 +1,5 @@
 // Start-up to the banner: starts the program with its standard input and output on pipes and
-// measures the time until the first question has been written, median of 21 runs.
+// measures the time until the first question has been written, median of 101 runs.
 //
 // Usage: startup_time SMRPOWER
 #include <algorithm>
@@ -16,7 +16,7 @@ extern char **environ;
 
 namespace {
 
-constexpr int runs = 21;
+constexpr int runs = 101;
 // The banner ends with the first question.
 constexpr const char *first_question = "(y/n)?";
 
