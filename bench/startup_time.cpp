@@ -1,19 +1,22 @@
 // Start-up to the banner: starts the program with its standard input and output on pipes and
-// measures the time until the first question has been written, median of 21 runs.
+// measures the time until the first question has been written, median of 101 runs.
 //
 // Usage: startup_time SMRPOWER
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char **environ;
+
 namespace {
 
-constexpr int runs = 21;
+constexpr int runs = 101;
 // The banner ends with the first question.
 constexpr const char *first_question = "(y/n)?";
 
@@ -24,17 +27,23 @@ double seconds_to_banner(const char *program) {
     std::perror("pipe");
     return -1.0;
   }
+  // posix_spawn starts the program without copying this process's page tables first (as a
+  // fork would), so that the time is the program's own start-up.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_program[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_program[1], STDOUT_FILENO);
+  // The report of the end of input is not wanted.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, to_program[1]);
+  posix_spawn_file_actions_addclose(&actions, from_program[0]);
+  char *const arguments[] = {const_cast<char *>(program), nullptr};
+  pid_t child = -1;
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(to_program[0], STDIN_FILENO);
-    dup2(from_program[1], STDOUT_FILENO);
-    const int null_device = open("/dev/null", O_WRONLY);
-    dup2(null_device, STDERR_FILENO); // the report of the end of input is not wanted
-    close(to_program[1]);
-    close(from_program[0]);
-    execl(program, program, static_cast<char *>(nullptr));
-    _exit(127);
+  const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return -1.0;
   }
   close(to_program[0]);
   close(from_program[1]);
