@@ -6,6 +6,7 @@
 // shifted by e + p bits: its integer part, and the bits shifted out for the rounding. That
 // covers every value from about 1e-28 to 1e17; beyond, std::to_chars expands the value, which
 // gives the same correctly rounded digits more slowly.
+#include "recio/binary_value.hpp"
 #include "recio/real_field.hpp"
 
 #include <algorithm>
@@ -35,22 +36,6 @@ constexpr std::array<uint128, largest_scale + 1> powers_of_five = [] {
   }
   return powers;
 }();
-
-// |value| = significand 2^exponent.
-struct BinaryValue {
-  std::uint32_t significand;
-  int exponent;
-};
-
-BinaryValue binary_value(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude) & 0x7fff'ffffU;
-  const std::uint32_t biased_exponent = bits >> 23;
-  const std::uint32_t fraction = bits & 0x7f'ffffU;
-  if (biased_exponent == 0) {
-    return {fraction, -149}; // subnormal
-  }
-  return {fraction | 0x80'0000U, static_cast<int>(biased_exponent) - 150};
-}
 
 enum class Placement { below, inside, above };
 

@@ -1,11 +1,11 @@
 #include "recio/real_field.hpp"
 
+#include "recio/binary_value.hpp"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace recio {
 namespace {
@@ -43,16 +43,10 @@ bool RealText::edit_from_binary_value(float value, std::int64_t decimals) {
       !(magnitude < limits[static_cast<std::size_t>(decimals)])) {
     return false;
   }
-  static_assert(std::numeric_limits<float>::is_iec559);
-  // The IEEE single format: 23 stored significand bits, a biased exponent, 0 for denormals.
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t biased_exponent = (bits >> 23) & 0xFFU;
-  const std::uint64_t significand =
-      biased_exponent == 0 ? (bits & 0x7FFFFFU) : ((bits & 0x7FFFFFU) | 0x800000U);
-  const std::int64_t binary_exponent =
-      biased_exponent == 0 ? -149 : static_cast<std::int64_t>(biased_exponent) - 150;
-  const std::uint64_t scaled = significand * powers_of_five[static_cast<std::size_t>(decimals)];
-  const std::int64_t shift = binary_exponent + decimals;
+  const BinaryValue binary = binary_value(value);
+  const std::uint64_t scaled =
+      std::uint64_t{binary.significand} * powers_of_five[static_cast<std::size_t>(decimals)];
+  const std::int64_t shift = binary.exponent + decimals;
   std::uint64_t kept = 0;
   if (shift >= 0) {
     kept = scaled << shift; // a whole number below 10^7

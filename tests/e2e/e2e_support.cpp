@@ -1,6 +1,7 @@
 #include "e2e_support.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -263,6 +264,32 @@ std::vector<std::string> render_screen(const std::string &bytes) {
     lines.pop_back();
   }
   return lines;
+}
+
+std::thread feed_fifo(const std::string &path, std::string bytes) {
+  return std::thread([path, bytes = std::move(bytes)] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int fd = -1;
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); // ENXIO until a reader opens it
+      if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    if (fd < 0) {
+      return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+      if (count <= 0) {
+        break; // the reader has gone
+      }
+      written += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+  });
 }
 
 } // namespace e2e

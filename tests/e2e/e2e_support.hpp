@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -76,6 +77,11 @@ private:
   std::string out_;
   std::string err_text_;
 };
+
+// Writes the bytes into the FIFO at path from a thread of the test, once the program opens it
+// for reading (it gives up after 10 s); the thread ends when everything is written or the
+// reader has gone. Join it after the run.
+std::thread feed_fifo(const std::string &path, std::string bytes);
 
 // Every entry of the directory with its bytes; a folder shows as "(not a file)".
 std::map<std::string, std::string> files_in(const WorkDir &dir);

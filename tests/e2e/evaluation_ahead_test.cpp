@@ -7,18 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 
 namespace e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string answers = "y\nresults.txt\ny\ndata.txt\n1.64 2\n";
 
@@ -27,12 +22,14 @@ struct Outcome {
   std::string results;
 };
 
+Outcome finished(const WorkDir &dir, RunResult run) {
+  return {std::move(run), dir.exists("results.txt") ? dir.read("results.txt") : "(none)"};
+}
+
 Outcome run_with_regular_file(const std::string &data) {
   WorkDir dir;
   dir.write("data.txt", data);
-  Outcome outcome{run_piped(dir, answers), ""};
-  outcome.results = dir.exists("results.txt") ? dir.read("results.txt") : "(none)";
-  return outcome;
+  return finished(dir, run_piped(dir, answers));
 }
 
 // The data through a FIFO, written by a thread of the test once the program opens it.
@@ -43,33 +40,10 @@ Outcome run_with_pipe(const std::string &data) {
     ADD_FAILURE() << "mkfifo failed";
     return {};
   }
-  std::thread writer([&] {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    int fd = -1;
-    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) {
-        std::this_thread::sleep_for(2ms);
-      }
-    }
-    if (fd < 0) {
-      return;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::size_t written = 0;
-    while (written < data.size()) {
-      const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
-      if (count <= 0) {
-        break; // the program stopped reading: a fault ended the run
-      }
-      written += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-  });
-  Outcome outcome{run_piped(dir, answers), ""};
+  std::thread writer = feed_fifo(fifo, data);
+  RunResult run = run_piped(dir, answers);
   writer.join();
-  outcome.results = dir.exists("results.txt") ? dir.read("results.txt") : "(none)";
-  return outcome;
+  return finished(dir, std::move(run));
 }
 
 std::string cohort_lines(int count, const std::string &line_end) {

@@ -362,19 +362,7 @@ INSTANTIATE_TEST_SUITE_P(ShownNames, FaultRuns, ::testing::ValuesIn(shown_names(
 TEST(FaultRunsFifo, DataFileThatIsANamedPipeEnds) {
   WorkDir dir;
   ASSERT_EQ(::mkfifo(dir.file("dp").c_str(), 0600), 0);
-  std::thread writer([&dir] {
-    int fd = -1;
-    for (int attempt = 0; attempt < 500 && fd < 0; ++attempt) {
-      fd = ::open(dir.file("dp").c_str(), O_WRONLY | O_NONBLOCK); // ENXIO until a reader
-      if (fd < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    if (fd >= 0) {
-      (void)!::write(fd, data_pipe_bytes.data(), data_pipe_bytes.size());
-      ::close(fd);
-    }
-  });
+  std::thread writer = feed_fifo(dir.file("dp"), data_pipe_bytes);
   const RunResult result = run_piped(dir, "n\ny\ndp\n1.64 2\n");
   writer.join();
   EXPECT_EQ(result.signal, 0);
