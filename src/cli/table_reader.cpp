@@ -202,6 +202,8 @@ bool TableReader::fill_record(TableRecord &record) {
     return false;
   }
   record.line = record_line_;
+  record.observed_text = fields_[o_column_];
+  record.expected_text = fields_[e_column_];
   record.labels.resize(carried_names_.size());
   std::size_t label = 0;
   for (std::size_t i = 0; i < field_count_; ++i) {

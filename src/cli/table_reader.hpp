@@ -23,6 +23,8 @@ struct TableRecord {
   double expected = 0.0;           // E > 0
   float observed_32 = 0.0F;        // O and E read as 32-bit reals, for the classic method
   float expected_32 = 0.0F;
+  std::string observed_text; // O and E as the table spells them
+  std::string expected_text;
 };
 
 class TableReader {
