@@ -1,8 +1,9 @@
 # make / make run: build smrpower (no tests, warnings not fatal); make run starts it in this
 #                  terminal.
-# make test:       check the formatting, build with warnings as errors and run every test, then
-#                  again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang,
-#                  and run each fuzz target for a few seconds.
+# make test:       check the formatting, build with warnings as errors and run every test (the
+#                  end-to-end suite once more from a copy of the build in a private 0700
+#                  folder), then again under AddressSanitizer and UndefinedBehaviorSanitizer,
+#                  built by clang, and run each fuzz target for a few seconds.
 # make install:    install the program and its man page under PREFIX (default /usr/local).
 # make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
@@ -64,6 +65,7 @@ build-sanitize: deps
 
 test: format-check build-test build-sanitize
 	@tools/run-tests $(TEST_BUILD)
+	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
 

@@ -16,9 +16,37 @@
 namespace e2e {
 namespace {
 
+// The built program lies in the build folder, one level above the test programs; it is found
+// from where this test program runs, so that a build folder copied or moved elsewhere still
+// tests its own program.
+std::filesystem::path built_program() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "smrpower";
+}
+
+// A copy of the program in a folder of its own that every user may enter and read, removed when
+// the test program ends: a run as an ordinary user must reach the program wherever the
+// checkout is, even under a folder only its owner may enter (a home folder of mode 0700).
+class ProgramCopy {
+public:
+  ProgramCopy() {
+    namespace fs = std::filesystem;
+    const auto perms = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_.path(), perms);
+    path_ = folder_.file("smrpower");
+    fs::copy_file(built_program(), path_);
+    fs::permissions(path_, perms);
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  test_support::TempDir folder_;
+  std::string path_;
+};
+
 std::vector<char *> argv_for(const std::vector<std::string> &args) {
   std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(SMRPOWER_PATH));
+  argv.push_back(const_cast<char *>(smrpower_program().c_str()));
   for (const auto &arg : args) {
     argv.push_back(const_cast<char *>(arg.c_str()));
   }
@@ -35,7 +63,7 @@ std::vector<char *> argv_for(const std::vector<std::string> &args) {
     before_start();
   }
   std::vector<char *> argv = argv_for(args);
-  ::execv(SMRPOWER_PATH, argv.data());
+  ::execv(smrpower_program().c_str(), argv.data());
   ::_exit(127);
 }
 
@@ -57,6 +85,11 @@ void read_available(int fd, std::string &into) {
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 } // namespace
+
+const std::string &smrpower_program() {
+  static const ProgramCopy copy;
+  return copy.path();
+}
 
 std::map<std::string, std::string> files_in(const WorkDir &dir) {
   std::map<std::string, std::string> files;
@@ -81,6 +114,7 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
     std::abort();
   }
+  (void)smrpower_program(); // copied here, not in the child
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);
@@ -154,6 +188,7 @@ PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::stri
   if (::pipe(err) != 0) {
     std::abort();
   }
+  (void)smrpower_program(); // copied here, not in the child
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setsid();

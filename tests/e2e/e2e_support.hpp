@@ -24,6 +24,10 @@ struct RunResult {
 // A fresh directory for the files of one run, removed afterwards.
 using WorkDir = test_support::TempDir;
 
+// The program under test: a copy of the build's smrpower that every user can run. Call it once
+// before forking (the helpers below do), so that a child never makes the copy.
+const std::string &smrpower_program();
+
 // smrpower started in the directory with standard input, output and error on pipes: the
 // test's ends of the three pipes. SIGPIPE has its default action in the child, whatever the
 // test process has chosen for itself.

@@ -60,6 +60,7 @@ void connect(const WorkDir &dir, const Handle &handle, int fd) {
 // handles and file-size limit of the setup; returns the exit status or the signal.
 RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetup &setup) {
   dir.write("answers.txt", answers);
+  const std::string &program = smrpower_program();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0 || !::freopen("answers.txt", "r", stdin)) {
@@ -69,7 +70,7 @@ RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetu
     connect(dir, setup.error, STDERR_FILENO);
     const rlimit limit{setup.file_size_limit, setup.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::execl(SMRPOWER_PATH, SMRPOWER_PATH, static_cast<char *>(nullptr));
+    ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
     ::_exit(127);
   }
   int status = 0;
