@@ -112,7 +112,7 @@ class BatchRun {
 public:
   explicit BatchRun(const Settings &settings)
       : settings_(settings), output_(settings.output),
-        writer_(output_, settings.format, settings.digits), errors_(stderr) {}
+        writer_(output_, settings.format, settings.numbers), errors_(stderr) {}
 
   int run() {
     for (const auto &path : settings_.data) {

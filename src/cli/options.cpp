@@ -111,7 +111,7 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
   auto *level = app.add_option("--level", settings.design.level);
   app.add_option("-o,--output", settings.output);
   app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
-  app.add_option("--digits", settings.digits)->check(CLI::Range(1, 17));
+  app.add_option("--digits", settings.numbers.places)->check(CLI::Range(1, 17));
   auto *method =
       app.add_option("--method", given.method)->check(CLI::IsMember({"exact", "classic"}));
   try {

@@ -34,9 +34,10 @@ struct Settings {
   StudyDesign design;
   std::string output; // empty: standard output
   TableFormat format = TableFormat::csv;
-  int digits = 6;
+  NumberStyle numbers; // --digits or --decimals
   Method method = Method::exact;
   PlanSettings plan;
+  std::vector<std::string> warnings; // for standard error, each after "smrpower: warning: "
 };
 
 // The settings the arguments ask for. Throws CommandLineError for anything invalid.

@@ -123,7 +123,7 @@ LineChart power_chart(const Settings &settings) {
 
 int run_plan(const Settings &settings) {
   OutputFile output(settings.output);
-  TableWriter writer(output, settings.format, settings.digits);
+  TableWriter writer(output, settings.format, settings.numbers);
   write_plan_table(writer, settings);
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {

@@ -72,8 +72,8 @@ std::size_t display_width(const std::string &text) {
 
 } // namespace
 
-TableWriter::TableWriter(OutputFile &output, TableFormat format, int digits)
-    : output_(output), format_(format), digits_(digits) {}
+TableWriter::TableWriter(OutputFile &output, TableFormat format, NumberStyle numbers)
+    : output_(output), format_(format), numbers_(numbers) {}
 
 void TableWriter::header(const std::vector<Column> &columns) {
   columns_ = columns;
@@ -104,7 +104,7 @@ void TableWriter::label(std::string_view text) { cell(text); }
 
 void TableWriter::number(double value) {
   scratch_.clear();
-  append_number(scratch_, value, digits_);
+  append_number(scratch_, value, numbers_);
   cell(scratch_);
 }
 

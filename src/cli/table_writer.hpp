@@ -1,10 +1,11 @@
 // Writes a table as CSV (RFC 4180 quoting), TSV or aligned text (tab, line end and backslash in
 // a cell escaped as \t, \n, \r and \\), with LF line ends. Cells are labels, numbers at a
-// number of significant digits, whole counts, or missing (empty; "-" in text). Used by every
+// number of significant digits or decimal places, whole counts, or missing (empty; "-" in text). Used by every
 // mode of the command line.
 #pragma once
 
 #include "cli/output_file.hpp"
+#include "cli/text_number.hpp"
 
 #include <cstddef>
 #include <string>
@@ -22,7 +23,7 @@ struct Column {
 
 class TableWriter {
 public:
-  TableWriter(OutputFile &output, TableFormat format, int digits);
+  TableWriter(OutputFile &output, TableFormat format, NumberStyle numbers);
 
   void header(const std::vector<Column> &columns);
 
@@ -43,7 +44,7 @@ private:
 
   OutputFile &output_;
   TableFormat format_;
-  int digits_;
+  NumberStyle numbers_;
   std::vector<Column> columns_;
   std::string pending_; // bytes not yet written
   std::size_t cell_in_row_ = 0;

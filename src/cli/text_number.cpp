@@ -51,6 +51,18 @@ void append_number(std::string &out, double value, int digits) {
   out.append(buffer.data(), result.ptr);
 }
 
+void append_number(std::string &out, double value, NumberStyle style) {
+  if (!style.fixed) {
+    append_number(out, value, style.places);
+    return;
+  }
+  // Room for the 309 digits of the largest double before the point, and the places after it.
+  std::array<char, 340> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, style.places);
+  out.append(buffer.data(), result.ptr);
+}
+
 void append_count(std::string &out, double value) {
   std::array<char, 32> buffer{};
   const auto result =

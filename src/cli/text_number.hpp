@@ -21,6 +21,15 @@ bool has_decimal_comma(std::string_view text);
 // dropped: 0.0318, 2, 1.23457e+06. Appends to out.
 void append_number(std::string &out, double value, int digits);
 
+// How computed numbers are written: `places` significant digits as above, or with `fixed`,
+// `places` digits after the decimal point (0 to 17), zeros kept: 0.0318, 2.0000.
+struct NumberStyle {
+  int places = 6;
+  bool fixed = false;
+};
+
+void append_number(std::string &out, double value, NumberStyle style);
+
 // A whole number of up to 2^53 written in full: 1234567.
 void append_count(std::string &out, double value);
 
