@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -19,6 +20,12 @@ namespace {
 std::string formatted(double value, int digits) {
   std::string text;
   append_number(text, value, digits);
+  return text;
+}
+
+std::string formatted_fixed(double value, int places) {
+  std::string text;
+  append_number(text, value, NumberStyle{places, true});
   return text;
 }
 
@@ -54,7 +61,7 @@ std::string written_table(TableFormat format) {
   const std::string path = dir.file("out");
   {
     OutputFile output(path);
-    TableWriter writer(output, format, 4);
+    TableWriter writer(output, format, NumberStyle{4});
     writer.header({{"cause", false}, {"O", true}, {"p", true}, {"power_exact", true}});
     writer.label("Heart, \"ischaemic\"");
     writer.count(45.0);
@@ -89,6 +96,52 @@ TEST(TableWriter, AlignsTextLabelsLeftAndNumbersRight) {
             "cause                     O       p  power_exact\n"
             "Heart, \"ischaemic\"       45  0.2623            -\n"
             "a\\tb\\\\c \xc3\xa9           1234567       2          0.5\n");
+}
+
+// The table reader skips a line whose first non-blank is "#" and reads a field that opens with
+// a quote as quoted: a cell that would start either is quoted, in CSV and in TSV alike.
+TEST(TableWriter, QuotesCellsTheReaderWouldTakeForACommentOrAQuote) {
+  struct Case {
+    TableFormat format;
+    std::vector<std::string> labels;
+    std::string row;
+  };
+  const std::vector<Case> cases{
+      {TableFormat::csv, {"#1 cohort", "#a"}, "\"#1 cohort\",#a,5\n"},
+      {TableFormat::csv, {"", "#a"}, ",#a,5\n"},
+      {TableFormat::csv, {" #b", "x"}, "\" #b\",x,5\n"},
+      {TableFormat::tsv, {"#1 cohort", "#a"}, "\"#1 cohort\"\t#a\t5\n"},
+      {TableFormat::tsv, {"", "#a"}, "\t\"#a\"\t5\n"},
+      {TableFormat::tsv, {" #b", "x"}, "\" #b\"\tx\t5\n"},
+      {TableFormat::tsv, {"\"q\" x", "y "}, "\"\"\"q\"\" x\"\t\"y \"\t5\n"},
+      {TableFormat::tsv, {"a\tb", "#c"}, "a\\tb\t#c\t5\n"},
+  };
+  for (const auto &c : cases) {
+    test_support::TempDir dir;
+    const std::string path = dir.file("out");
+    {
+      OutputFile output(path);
+      TableWriter writer(output, c.format, NumberStyle{});
+      writer.header({{"a", false}, {"b", false}, {"O", true}});
+      for (const auto &label : c.labels) {
+        writer.label(label);
+      }
+      writer.count(5.0);
+      writer.end_row();
+      writer.finish();
+      output.commit();
+    }
+    const std::string header = c.format == TableFormat::csv ? "a,b,O\n" : "a\tb\tO\n";
+    EXPECT_EQ(test_support::read_file(path), header + c.row) << c.labels.front();
+  }
+}
+
+TEST(TextNumber, FixedDecimalPlacesKeepTheirZeros) {
+  EXPECT_EQ(formatted_fixed(0.0318280573062048, 4), "0.0318");
+  EXPECT_EQ(formatted_fixed(2.0, 3), "2.000");
+  EXPECT_EQ(formatted_fixed(-14.71169, 0), "-15");
+  EXPECT_EQ(formatted_fixed(1e-300, 17), "0.00000000000000000");
+  EXPECT_EQ(formatted_fixed(1e308, 17).size(), 309U + 18U);
 }
 
 TEST(OutputFile, AppearsOnlyWhenCommitted) {
