@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--table", "d.csv", "-o", "--format", "text"},
                 "-o: expected a value, found the option --format (write --output=--format for "
                 "that value)"},
+        Refused{{"--table", "d.csv", "--output", "-h"},
+                "--output: expected a value, found the option -h (write --output=-h for that "
+                "value)"},
         Refused{{"--table", "d.csv", "--zalpha", "--smr", "2"},
                 "--zalpha: expected a value, found the option --smr (write --zalpha=--smr for "
                 "that value)"},
@@ -125,25 +128,26 @@ TEST(Options, AValueBeginningWithTwoDashesIsJoinedToItsOption) {
   EXPECT_EQ(settings.data, std::vector<std::string>{"d.csv"});
 }
 
-TEST(Options, AlphaGivesTheExactNormalDeviate) {
-  // Phi^-1(0.95) and Phi^-1(0.975), to the last bit.
-  EXPECT_EQ(parsed({"--table", "d.csv", "--alpha", "0.05"}).design.zalpha, 1.6448536269514722);
-  EXPECT_EQ(parsed({"--plan", "--smr", "2", "--power", "0.8", "--alpha", "0.025"}).design.zalpha,
-            1.959963984540054);
+TEST(Options, AlphaGivesTheNormalDeviateToTheLastBits) {
+  // -Phi^-1(alpha) for the doubles nearest 0.05, 0.025 and 1e-15, correctly rounded (40 digits
+  // by multiple-precision root finding), within two units of the last place.
+  EXPECT_NEAR(parsed({"--table", "d.csv", "--alpha", "0.05"}).design.zalpha, 1.6448536269514726,
+              4.5e-16);
+  EXPECT_NEAR(parsed({"--plan", "--smr", "2", "--power", "0.8", "--alpha", "0.025"}).design.zalpha,
+              1.9599639845400543, 4.5e-16);
   EXPECT_NEAR(parsed({"--table", "d.csv", "--alpha", "1e-15"}).design.zalpha, 7.941345326170997,
-              1e-12);
+              1.8e-15);
 }
 
 TEST(Options, AZalphaThatLooksLikeALevelIsWarnedAbout) {
-  const std::vector<std::string> warning{
-      "--zalpha is a normal deviate; for a level use --alpha"};
+  const std::vector<std::string> warning{"--zalpha is a normal deviate; for a level use --alpha"};
   EXPECT_EQ(parsed({"--table", "d.csv", "--zalpha", "0.05"}).warnings, warning);
   EXPECT_EQ(parsed({"--plan", "--smr", "2", "--expected", "5", "--zalpha", "-1"}).warnings,
             warning);
-  for (const auto &args : std::vector<std::vector<std::string>>{
-           {"--table", "d.csv"},
-           {"--table", "d.csv", "--zalpha", "0.5"},
-           {"--table", "d.csv", "--alpha", "0.45"}}) {
+  for (const auto &args :
+       std::vector<std::vector<std::string>>{{"--table", "d.csv"},
+                                             {"--table", "d.csv", "--zalpha", "0.5"},
+                                             {"--table", "d.csv", "--alpha", "0.45"}}) {
     EXPECT_TRUE(parsed(args).warnings.empty()) << args.back();
   }
 }

@@ -64,10 +64,10 @@ TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
   const RunResult zalpha = run_piped(
       dir, "", {"--plan", "--zalpha", "1.959963984540054", "--smr", "2", "--power", "0.8"});
   EXPECT_EQ(alpha.out, zalpha.out);
-  EXPECT_EQ(alpha.out.substr(0, alpha.out.find(',', 32)),
-            "zalpha,power,SMR,E_sqrt,E_exact\n1.95996,0.8,2,11.4367");
-  const RunResult decimals = run_piped(
-      dir, "", {"--plan", "--expected", "5,10", "--smr", "2", "--decimals", "3"});
+  EXPECT_EQ(alpha.out.rfind("zalpha,power,SMR,E_sqrt,E_exact\n1.95996,0.8,2,11.4367,", 0), 0U)
+      << alpha.out;
+  const RunResult decimals =
+      run_piped(dir, "", {"--plan", "--expected", "5,10", "--smr", "2", "--decimals", "3"});
   EXPECT_EQ(decimals.out, "zalpha,E,SMR,power,power_exact\n"
                           "1.640,5.000,2.000,0.584,0.542\n"
                           "1.640,10.000,2.000,0.836,0.843\n");
