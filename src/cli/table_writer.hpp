@@ -1,7 +1,9 @@
 // Writes a table as CSV (RFC 4180 quoting), TSV or aligned text (tab, line end and backslash in
-// a cell escaped as \t, \n, \r and \\), with LF line ends. Cells are labels, numbers at a
-// number of significant digits or decimal places, whole counts, or missing (empty; "-" in text). Used by every
-// mode of the command line.
+// a cell escaped as \t, \n, \r and \\), with LF line ends. In CSV and TSV a cell the table
+// reader would misread (one that would start a "#" comment line, opens with a quote or has
+// blanks around it) is quoted. Cells are labels, numbers at a
+// number of significant digits or decimal places, whole counts, or missing (empty; "-" in text).
+// Used by every mode of the command line.
 #pragma once
 
 #include "cli/output_file.hpp"
@@ -48,6 +50,7 @@ private:
   std::vector<Column> columns_;
   std::string pending_; // bytes not yet written
   std::size_t cell_in_row_ = 0;
+  bool row_blank_so_far_ = true; // only blanks on the current line yet
   std::string scratch_;
   // Text: the first rows are held back until the column widths are known.
   std::vector<std::vector<std::string>> held_rows_;

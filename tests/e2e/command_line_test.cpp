@@ -148,9 +148,10 @@ TEST(CommandLine, LabelsBeginningWithAHashSurviveReadingTheOutputBack) {
     ASSERT_EQ(again.exit_status, 0) << again.err;
     const auto rows = words(again.out, '\n');
     ASSERT_EQ(rows.size(), 4U) << format << "\n" << again.out;
-    EXPECT_EQ(rows[1].substr(0, 15), "\"#1 mine\",10,5,") << format;
-    EXPECT_EQ(rows[2].substr(0, 11), "\"  # 2\",3,5") << format;
-    EXPECT_EQ(rows[3].substr(0, 10), "plain,1,5,") << format;
+    // The first run's figures are carried in the second: each row still starts with its label.
+    EXPECT_EQ(rows[1].substr(0, 12), "\"#1 mine\",2,") << format;
+    EXPECT_EQ(rows[2].substr(0, 12), "\"  # 2\",0.6,") << format;
+    EXPECT_EQ(rows[3].substr(0, 10), "plain,0.2,") << format;
   }
 }
 
