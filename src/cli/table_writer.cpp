@@ -145,11 +145,7 @@ void TableWriter::number(double value) {
   cell(scratch_);
 }
 
-void TableWriter::count(double value) {
-  scratch_.clear();
-  append_count(scratch_, value);
-  cell(scratch_);
-}
+void TableWriter::number_as_given(std::string_view text) { cell(text); }
 
 void TableWriter::missing() { cell(format_ == TableFormat::text ? text_missing : ""); }
 

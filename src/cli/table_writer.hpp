@@ -1,9 +1,9 @@
 // Writes a table as CSV (RFC 4180 quoting), TSV or aligned text (tab, line end and backslash in
 // a cell escaped as \t, \n, \r and \\), with LF line ends. In CSV and TSV a cell the table
 // reader would misread (one that would start a "#" comment line, opens with a quote or has
-// blanks around it) is quoted. Cells are labels, numbers at a
-// number of significant digits or decimal places, whole counts, or missing (empty; "-" in text).
-// Used by every mode of the command line.
+// blanks around it) is quoted. Cells are labels, computed numbers in a NumberStyle, numbers as
+// the input spelled them, or missing (empty; "-" in text). Used by every mode of the command
+// line.
 #pragma once
 
 #include "cli/output_file.hpp"
@@ -31,7 +31,7 @@ public:
 
   void label(std::string_view text);
   void number(double value);
-  void count(double value);
+  void number_as_given(std::string_view text); // a number as the input spelled it
   void missing();
   void end_row();
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdint>
 
 namespace cli {
 namespace {
@@ -60,13 +59,6 @@ void append_number(std::string &out, double value, NumberStyle style) {
   std::array<char, 340> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::fixed, style.places);
-  out.append(buffer.data(), result.ptr);
-}
-
-void append_count(std::string &out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<std::int64_t>(value));
   out.append(buffer.data(), result.ptr);
 }
 

@@ -1,6 +1,7 @@
-// Numbers as the command line reads and writes them: plain decimal text in, the shortest
-// general notation at a number of significant digits out. Called by the table reader, the
-// options and the table writer.
+// Numbers as the command line reads and writes them: plain decimal text in (the one reader of
+// every number in a table or an option), the shortest general notation at a number of
+// significant digits, or fixed decimal places, out. Called by the table reader, the options,
+// the table writer and the plot.
 #pragma once
 
 #include <optional>
@@ -29,8 +30,5 @@ struct NumberStyle {
 };
 
 void append_number(std::string &out, double value, NumberStyle style);
-
-// A whole number of up to 2^53 written in full: 1234567.
-void append_count(std::string &out, double value);
 
 } // namespace cli

@@ -40,9 +40,6 @@ TEST(TextNumber, SignificantDigitsWithoutTrailingZeros) {
        {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-300, static_cast<double>(4.80F / 5.0F)}) {
     EXPECT_EQ(std::stod(formatted(value, 17)), value);
   }
-  std::string count;
-  append_count(count, 9007199254740992.0);
-  EXPECT_EQ(count, "9007199254740992");
 }
 
 TEST(TextNumber, ParsesPlainDecimalsOnly) {
@@ -64,12 +61,12 @@ std::string written_table(TableFormat format) {
     TableWriter writer(output, format, NumberStyle{4});
     writer.header({{"cause", false}, {"O", true}, {"p", true}, {"power_exact", true}});
     writer.label("Heart, \"ischaemic\"");
-    writer.count(45.0);
+    writer.number_as_given("45");
     writer.number(0.262306823);
     writer.missing();
     writer.end_row();
     writer.label("a\tb\\c \xc3\xa9");
-    writer.count(1234567.0);
+    writer.number_as_given("1234567");
     writer.number(2.0);
     writer.number(0.5);
     writer.end_row();
@@ -126,7 +123,7 @@ TEST(TableWriter, QuotesCellsTheReaderWouldTakeForACommentOrAQuote) {
       for (const auto &label : c.labels) {
         writer.label(label);
       }
-      writer.count(5.0);
+      writer.number_as_given("5");
       writer.end_row();
       writer.finish();
       output.commit();

@@ -78,10 +78,9 @@ TEST(CommandLine, SeveralTablesMakeOneOutputTable) {
   WorkDir dir;
   dir.write("a.tsv", "cause\tO\tE\nLung\t10\t5\n");
   dir.write("b.csv", "cause,E,O\nStomach,5,3\n");
-  const RunResult result =
-      run_piped(dir, "cause,E,O\nBladder,5,1\n",
-                {"--table", "a.tsv", "b.csv", "-", "--digits", "3", "--smr", "1.5", "--format",
-                 "tsv"});
+  const RunResult result = run_piped(
+      dir, "cause,E,O\nBladder,5,1\n",
+      {"--table", "a.tsv", "b.csv", "-", "--digits", "3", "--smr", "1.5", "--format", "tsv"});
   EXPECT_EQ(result.out,
             "file\tcause\tO\tE\tSMR\tlower_95\tupper_95\tp_one_sided\tp_two_sided\t"
             "p_mid_two_sided\tzpower_z1.64_smr1.5\tpower_z1.64_smr1.5\tpower_exact_z1.64_smr1.5\n"
