@@ -376,13 +376,16 @@ Batch tables:
                         other columns are carried to the output. Without a
                         header the last two fields of a line are O and E.
   --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
   --smr SMR             theoretical SMR the study should detect (default 2)
   --level L             confidence level of the limits (default 0.95)
   --method exact|classic
                         exact: Garwood limits and exact Poisson tails (default);
                         classic: the dialogue's own figures, at full precision
-Output columns: the carried columns, then O, E, SMR, lower, upper, p_one_sided,
-p_two_sided, p_mid_two_sided, zpower, power, power_exact.
+Output columns: file (with several DATA), the carried columns, then O, E (as
+given), SMR, lower_95, upper_95, p_one_sided, p_two_sided, p_mid_two_sided,
+zpower_z1.64_smr2, power_z1.64_smr2, power_exact_z1.64_smr2: the limits named by
+--level, the power's columns by zalpha and --smr.
 
 Planning (--plan with two of --smr, --expected, --power; lists are
 comma-separated):
@@ -394,11 +397,14 @@ comma-separated):
   --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
   --plot FILE.svg       with a power table: draw the power curves against E
   --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5
 
 Output:
   -o, --output FILE     write the table to FILE (default: standard output)
   --format csv|tsv|text output format (default csv; text aligns columns)
-  --digits N            significant digits of the numbers, 1 to 17 (default 6)
+  --digits N            significant digits of the figures, 1 to 17 (default 6)
+  --decimals N          or fixed decimal places, 0 to 17
+A value that begins with "--" is joined to its option: --output=--name.
 
   -h, --help            show this help and exit
   --version             show the version and exit
