@@ -137,6 +137,11 @@ TEST(TextNumber, FixedDecimalPlacesKeepTheirZeros) {
   EXPECT_EQ(formatted_fixed(0.0318280573062048, 4), "0.0318");
   EXPECT_EQ(formatted_fixed(2.0, 3), "2.000");
   EXPECT_EQ(formatted_fixed(-14.71169, 0), "-15");
+  // A figure that rounds to zero has no sign.
+  EXPECT_EQ(formatted_fixed(-0.0004, 3), "0.000");
+  EXPECT_EQ(formatted_fixed(-0.4, 0), "0");
+  EXPECT_EQ(formatted_fixed(-0.0, 2), "0.00");
+  EXPECT_EQ(formatted_fixed(-0.0006, 3), "-0.001");
   EXPECT_EQ(formatted_fixed(1e-300, 17), "0.00000000000000000");
   EXPECT_EQ(formatted_fixed(1e308, 17).size(), 309U + 18U);
 }
