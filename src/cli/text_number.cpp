@@ -59,7 +59,12 @@ void append_number(std::string &out, double value, NumberStyle style) {
   std::array<char, 340> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::fixed, style.places);
-  out.append(buffer.data(), result.ptr);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  // -0.0004 at 3 places is 0.000: a sign on a zero would say nothing but look like a finding.
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos) {
+    text.remove_prefix(1);
+  }
+  out.append(text);
 }
 
 } // namespace cli
