@@ -54,7 +54,7 @@ TEST(Plan, AnswersEachQuestionInItsColumns) {
                        "1.64\t10\t2\t0.836387\t0.843487\n");
 }
 
-// --alpha gives the test's level instead of the deviate; --decimals writes every figure with
+// --alpha gives the test's level instead of the deviate; --decimals writes the figures with
 // fixed places.
 TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
   WorkDir dir;
@@ -68,9 +68,14 @@ TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
       << alpha.out;
   const RunResult decimals =
       run_piped(dir, "", {"--plan", "--expected", "5,10", "--smr", "2", "--decimals", "3"});
+  // The values given are written as given; zalpha and the answers in the style asked for.
   EXPECT_EQ(decimals.out, "zalpha,E,SMR,power,power_exact\n"
-                          "1.640,5.000,2.000,0.584,0.542\n"
-                          "1.640,10.000,2.000,0.836,0.843\n");
+                          "1.640,5,2,0.584,0.542\n"
+                          "1.640,10,2,0.836,0.843\n");
+  const RunResult digits =
+      run_piped(dir, "", {"--plan", "--expected", "12.5", "--smr", "1.25", "--digits", "2"});
+  EXPECT_EQ(digits.out, "zalpha,E,SMR,power,power_exact\n"
+                        "1.6,12.5,1.25,0.21,0.16\n");
   const RunResult warned =
       run_piped(dir, "", {"--plan", "--expected", "5", "--smr", "2", "--zalpha", "0.1"});
   EXPECT_EQ(warned.err,
