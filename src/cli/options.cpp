@@ -67,11 +67,6 @@ std::string shown(double value) {
 
 // A number as an option gives it: decimal (no hexadecimal, no octal), finite, not empty.
 // Messages about it show the text as given, not the value rounded.
-struct GivenNumber {
-  double value = 0.0;
-  std::string text;
-};
-
 GivenNumber given_number(const std::string &option, const std::string &text) {
   const auto value = parse_number(text);
   require(value.has_value() && std::isfinite(*value),
@@ -91,14 +86,6 @@ std::vector<GivenNumber> number_list(const std::string &option, const std::strin
     }
     start = comma + 1;
   }
-}
-
-std::vector<double> values_of(const std::vector<GivenNumber> &numbers) {
-  std::vector<double> values;
-  for (const auto &number : numbers) {
-    values.push_back(number.value);
-  }
-  return values;
 }
 
 void require_each(const std::vector<GivenNumber> &numbers, bool (*valid)(double),
@@ -270,9 +257,9 @@ void settle_table(Settings &settings, const GivenOptions &given) {
           "--method classic gives 95% limits only");
 }
 
-void check_powers(const Settings &settings, const std::vector<GivenNumber> &powers) {
+void check_powers(const Settings &settings) {
   const double alpha = one_sided_alpha(settings.design.zalpha);
-  for (const auto &power : powers) {
+  for (const auto &power : settings.plan.power) {
     require(power.value > alpha && power.value < 1.0,
             "--power must be above the test's level alpha = " + shown(alpha) +
                 " and below 1, found " + power.text);
@@ -290,27 +277,23 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
                           static_cast<int>(given.expected.given) +
                           static_cast<int>(given.power.given);
   require(given_count == 2, "--plan takes two of --smr, --expected and --power");
-  std::vector<GivenNumber> smrs;
   if (given.smr.given) {
-    smrs = number_list("--smr", given.smr.text);
-    plan.smr = values_of(smrs);
+    plan.smr = number_list("--smr", given.smr.text);
   }
   if (given.expected.given) {
-    const auto expected = number_list("--expected", given.expected.text);
-    require_each(expected, is_a_planned_count, "--expected must be positive, at most 1e10");
-    plan.expected = values_of(expected);
+    plan.expected = number_list("--expected", given.expected.text);
+    require_each(plan.expected, is_a_planned_count, "--expected must be positive, at most 1e10");
   }
   if (given.power.given) {
-    const auto powers = number_list("--power", given.power.text);
-    check_powers(settings, powers);
-    plan.power = values_of(powers);
+    plan.power = number_list("--power", given.power.text);
+    check_powers(settings);
   }
   if (!given.expected.given) {
     plan.answer = PlanAnswer::expected_needed;
-    require_each(smrs, is_above_one, "--smr must be above 1 to plan a study for it");
-    for (const auto &smr : smrs) {
-      for (const double power : plan.power) {
-        require(sqrt_expected_needed(smr.value, power, settings.design.zalpha) <=
+    require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
+    for (const auto &smr : plan.smr) {
+      for (const auto &power : plan.power) {
+        require(sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
                     largest_planned_expected,
                 "--smr " + smr.text + " needs more than 10^6 expected deaths");
       }
@@ -319,7 +302,7 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     plan.answer = PlanAnswer::detectable_smr;
   } else {
     plan.answer = PlanAnswer::power_table;
-    require_each(smrs, is_positive, "--smr must be a positive number");
+    require_each(plan.smr, is_positive, "--smr must be a positive number");
   }
   require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
           "--plot draws a power table: give --expected and --smr");
