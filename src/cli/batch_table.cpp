@@ -8,6 +8,7 @@
 #include "cli/progress.hpp"
 #include "cli/table_reader.hpp"
 #include "cli/table_writer.hpp"
+#include "cli/text_number.hpp"
 
 #include <array>
 #include <cstdio>
@@ -24,10 +25,8 @@ namespace {
 // costs nothing, small enough to keep memory flat.
 constexpr std::size_t block_size = 8192;
 
-const std::vector<std::string> result_names{
-    "O",      "E",           "SMR",         "lower",
-    "upper",  "p_one_sided", "p_two_sided", "p_mid_two_sided",
-    "zpower", "power",       "power_exact"};
+// The name of the column that says which table a row comes from, when there are several.
+constexpr const char *file_column = "file";
 
 struct Outcome {
   RecordResults results;
@@ -62,12 +61,17 @@ void write_optional(TableWriter &writer, const std::optional<double> &value) {
   }
 }
 
-void write_row(TableWriter &writer, const TableRecord &record, const RecordResults &results) {
+// file: the table's name as given, or nothing when the run reads a single table.
+void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
+               const RecordResults &results) {
+  if (file != nullptr) {
+    writer.label(*file);
+  }
   for (const auto &label : record.labels) {
     writer.label(label);
   }
-  writer.count(record.observed);
-  writer.number(record.expected);
+  writer.number_as_given(record.observed_text);
+  writer.number_as_given(record.expected_text);
   writer.number(results.smr);
   writer.number(results.lower);
   writer.number(results.upper);
@@ -80,12 +84,42 @@ void write_row(TableWriter &writer, const TableRecord &record, const RecordResul
   writer.end_row();
 }
 
-std::vector<Column> output_columns(const std::vector<std::string> &carried) {
+// A setting as a column name shows it: 6 significant digits, 95 for a level of 0.95.
+std::string setting_text(double value) {
+  std::string text;
+  append_number(text, value, 6);
+  return text;
+}
+
+// The figures' columns say what they were computed with: the limits their level (lower_95),
+// the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
+std::vector<std::string> result_names(const StudyDesign &design) {
+  const std::string level = "_" + setting_text(design.level * 100.0);
+  const std::string power =
+      "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
+  return {"O",
+          "E",
+          "SMR",
+          "lower" + level,
+          "upper" + level,
+          "p_one_sided",
+          "p_two_sided",
+          "p_mid_two_sided",
+          "zpower" + power,
+          "power" + power,
+          "power_exact" + power};
+}
+
+std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
+                                   const StudyDesign &design) {
   std::vector<Column> columns;
+  if (with_file) {
+    columns.push_back({file_column, false});
+  }
   for (const auto &name : carried) {
     columns.push_back({name, false});
   }
-  for (const auto &name : result_names) {
+  for (const auto &name : result_names(design)) {
     columns.push_back({name, true});
   }
   return columns;
@@ -102,7 +136,8 @@ std::string joined_names(const std::vector<std::string> &names) {
 // A block of records: filled by the reader on the main thread, evaluated on the helper thread
 // while the reader fills the other block, then written on the main thread.
 struct Block {
-  std::string source; // the name of the table the records come from
+  std::string source; // the name of the table the records come from, for messages
+  std::string file;   // the same as given: "-" for standard input
   std::vector<TableRecord> records{block_size};
   std::vector<Outcome> outcomes{block_size};
   std::size_t count = 0;
@@ -112,7 +147,7 @@ class BatchRun {
 public:
   explicit BatchRun(const Settings &settings)
       : settings_(settings), output_(settings.output),
-        writer_(output_, settings.format, settings.digits), errors_(stderr) {}
+        writer_(output_, settings.format, settings.numbers), errors_(stderr) {}
 
   int run() {
     for (const auto &path : settings_.data) {
@@ -140,11 +175,13 @@ private:
     take_columns(reader);
     Block *filling = &blocks_[filling_index_];
     filling->source = reader.lines().name();
+    filling->file = path;
     while (reader.next(filling->records[filling->count])) {
       if (++filling->count == block_size) {
         hand_over(*filling);
         filling = &blocks_[filling_index_];
         filling->source = reader.lines().name();
+        filling->file = path;
         progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
                          counts_.records);
       }
@@ -158,7 +195,7 @@ private:
     if (!first_name_) {
       first_name_ = name;
       carried_ = reader.carried_names();
-      writer_.header(output_columns(carried_));
+      writer_.header(output_columns(with_file_column(), carried_, settings_.design));
     } else if (reader.carried_names() != carried_) {
       throw CommandLineError(name + ": its carried columns (" +
                              joined_names(reader.carried_names()) + ") differ from those of " +
@@ -194,12 +231,16 @@ private:
       if (!outcome.fault.empty()) {
         errors_.report(block.source, block.records[i].line, outcome.fault);
       } else if (errors_.count() == 0) {
-        write_row(writer_, block.records[i], outcome.results);
+        write_row(writer_, with_file_column() ? &block.file : nullptr, block.records[i],
+                  outcome.results);
         count_record(block.records[i]);
       }
     }
     block.count = 0;
   }
+
+  // Rows from several tables say which one each comes from.
+  bool with_file_column() const { return settings_.data.size() > 1; }
 
   void count_record(const TableRecord &record) {
     ++counts_.records;

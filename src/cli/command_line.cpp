@@ -47,7 +47,11 @@ bool wants_command_line(int argc, const char *const *argv) {
 
 int run_command_line(int argc, const char *const *argv) {
   try {
-    return run_mode(parse_options(argc, argv));
+    const Settings settings = parse_options(argc, argv);
+    for (const auto &warning : settings.warnings) {
+      std::fprintf(stderr, "smrpower: warning: %s\n", warning.c_str());
+    }
+    return run_mode(settings);
   } catch (const CommandLineError &error) {
     std::fflush(stdout);
     std::fprintf(stderr, "smrpower: %s\n", error.what());

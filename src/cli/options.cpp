@@ -21,20 +21,34 @@ constexpr double largest_zalpha = 8.0;
 // Plans needing more expected deaths than this are beyond any cohort.
 constexpr double largest_planned_expected = 1e6;
 
+// Phi(-8) is 6.2e-16: a smaller one-sided level would need a deviate beyond largest_zalpha.
+constexpr double smallest_alpha = 1e-15;
+
+// The text of an option that takes a value, and whether it was given at all (its value may be
+// empty, which is refused rather than taken for the default).
+struct OptionText {
+  std::string text;
+  bool given = false;
+};
+
 // The options as given, before they are checked against the mode.
 struct GivenOptions {
   bool help = false;
   bool version = false;
   bool plan = false;
   std::vector<std::string> after_options; // after "--": data files
-  std::string smr;
-  std::string expected;
-  std::string power;
+  OptionText zalpha;
+  OptionText alpha;
+  OptionText smr;
+  OptionText expected;
+  OptionText power;
+  OptionText level;
+  OptionText digits;
+  OptionText decimals;
   std::string format = "csv";
   std::string method = "exact";
   // Which options appeared (their values may equal the defaults).
   bool table = false;
-  bool level = false;
   bool method_option = false;
   bool plot = false;
 };
@@ -51,29 +65,42 @@ std::string shown(double value) {
   return text.str();
 }
 
+// A number as an option gives it: decimal (no hexadecimal, no octal), finite, not empty.
+// Messages about it show the text as given, not the value rounded.
+GivenNumber given_number(const std::string &option, const std::string &text) {
+  const auto value = parse_number(text);
+  require(value.has_value() && std::isfinite(*value),
+          option + ": expected a number, found \"" + text + "\"");
+  return {*value, text};
+}
+
 // A comma-separated list of numbers, as --smr 1.25,1.5,2 gives it.
-std::vector<double> number_list(const std::string &option, const std::string &text) {
-  std::vector<double> values;
+std::vector<GivenNumber> number_list(const std::string &option, const std::string &text) {
+  std::vector<GivenNumber> numbers;
   std::size_t start = 0;
   for (;;) {
     const auto comma = text.find(',', start);
-    const std::string item = text.substr(start, comma - start);
-    const auto value = parse_number(item);
-    require(value.has_value() && std::isfinite(*value),
-            option + ": expected a number, found \"" + item + "\"");
-    values.push_back(*value);
+    numbers.push_back(given_number(option, text.substr(start, comma - start)));
     if (comma == std::string::npos) {
-      return values;
+      return numbers;
     }
     start = comma + 1;
   }
 }
 
-void require_each(const std::vector<double> &values, bool (*valid)(double),
+void require_each(const std::vector<GivenNumber> &numbers, bool (*valid)(double),
                   const std::string &what) {
-  for (const double value : values) {
-    require(valid(value), what + ", found " + shown(value));
+  for (const auto &number : numbers) {
+    require(valid(number.value), what + ", found " + number.text);
   }
+}
+
+int whole_number(const std::string &option, const OptionText &given, int smallest, int largest) {
+  const double value = given_number(option, given.text).value;
+  require(value == std::floor(value) && value >= smallest && value <= largest,
+          option + " must be a whole number from " + std::to_string(smallest) + " to " +
+              std::to_string(largest) + ", found " + given.text);
+  return static_cast<int>(value);
 }
 
 bool is_positive(double value) { return value > 0.0; }
@@ -87,6 +114,46 @@ std::string unexpected_arguments(const CLI::ExtrasError &error) {
   const auto colon = text.find(": ");
   return "unknown argument" + (colon == std::string::npos ? "" : " " + text.substr(colon + 2));
 }
+
+bool looks_like_an_option(const CLI::App &app, const std::string &arg) {
+  return arg.starts_with("--") || app.get_option_no_throw(arg) != nullptr;
+}
+
+// CLI11 takes whatever follows an option that needs a value as that value, so "--output
+// --version" would write a file named --version. A value beginning with "--", or one that is an
+// option's name ("-h"), must be joined to its option ("--output=--version").
+void refuse_options_as_values(const CLI::App &app, const char *const *first,
+                              const char *const *last) {
+  for (const char *const *arg = first; arg + 1 < last; ++arg) {
+    const std::string name = *arg;
+    const std::string value = *(arg + 1);
+    if (!name.starts_with('-') || name.find('=') != std::string::npos ||
+        !looks_like_an_option(app, value)) {
+      continue;
+    }
+    const CLI::Option *option = app.get_option_no_throw(name);
+    if (option != nullptr && option->get_items_expected_min() > 0) {
+      throw CommandLineError(name + ": expected a value, found the option " + value + " (write " +
+                             option->get_name() + "=" + value + " for that value)");
+    }
+  }
+}
+
+// Binds an option to its text, and notes after parsing whether it was given.
+class TextOptions {
+public:
+  void add(CLI::App &app, const std::string &name, OptionText &given) {
+    options_.emplace_back(app.add_option(name, given.text), &given);
+  }
+  void note_given() {
+    for (auto &[option, given] : options_) {
+      given->given = option->count() > 0;
+    }
+  }
+
+private:
+  std::vector<std::pair<CLI::Option *, OptionText *>> options_;
+};
 
 void parse_with_cli11(int argc, const char *const *argv, Settings &settings, GivenOptions &given) {
   CLI::App app{"smrpower"};
@@ -103,17 +170,21 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
                     ->expected(0, -1)
                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_flag("--plan", given.plan);
-  app.add_option("--zalpha", settings.design.zalpha);
-  app.add_option("--smr", given.smr);
-  app.add_option("--expected", given.expected);
-  app.add_option("--power", given.power);
+  TextOptions texts;
+  texts.add(app, "--zalpha", given.zalpha);
+  texts.add(app, "--alpha", given.alpha);
+  texts.add(app, "--smr", given.smr);
+  texts.add(app, "--expected", given.expected);
+  texts.add(app, "--power", given.power);
   auto *plot = app.add_option("--plot", settings.plan.plot);
-  auto *level = app.add_option("--level", settings.design.level);
+  texts.add(app, "--level", given.level);
   app.add_option("-o,--output", settings.output);
   app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
-  app.add_option("--digits", settings.digits)->check(CLI::Range(1, 17));
+  texts.add(app, "--digits", given.digits);
+  texts.add(app, "--decimals", given.decimals);
   auto *method =
       app.add_option("--method", given.method)->check(CLI::IsMember({"exact", "classic"}));
+  refuse_options_as_values(app, argv + 1, end_of_options);
   try {
     app.parse(static_cast<int>(end_of_options - argv), argv);
   } catch (const CLI::ExtrasError &error) {
@@ -122,83 +193,112 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
     throw CommandLineError(std::string(error.what()) + " (see smrpower --help)");
   }
   // The options belong to the parser and go with it.
+  texts.note_given();
   given.table = table->count() > 0;
-  given.level = level->count() > 0;
   given.method_option = method->count() > 0;
   given.plot = plot->count() > 0;
 }
 
-void check_zalpha(double zalpha) {
-  require(std::isfinite(zalpha) && std::fabs(zalpha) <= largest_zalpha,
-          "--zalpha must be between -8 and 8, found " + shown(zalpha));
+// The test's critical value: --zalpha itself, or from the one-sided level --alpha as
+// Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
+void settle_zalpha(Settings &settings, const GivenOptions &given) {
+  require(!(given.zalpha.given && given.alpha.given), "give --zalpha or --alpha, not both");
+  if (given.alpha.given) {
+    const double alpha = given_number("--alpha", given.alpha.text).value;
+    require(alpha >= smallest_alpha && alpha < 0.5,
+            "--alpha must be at least 1e-15 and below 0.5, found " + given.alpha.text);
+    settings.design.zalpha = -normal_quantile(alpha);
+  } else if (given.zalpha.given) {
+    const double zalpha = given_number("--zalpha", given.zalpha.text).value;
+    require(std::fabs(zalpha) <= largest_zalpha,
+            "--zalpha must be between -8 and 8, found " + given.zalpha.text);
+    settings.design.zalpha = zalpha;
+    // A level such as 0.05 typed where the deviate belongs gives a test of level near 0.5.
+    if (zalpha < 0.5) {
+      settings.warnings.emplace_back("--zalpha is a normal deviate; for a level use --alpha");
+    }
+  }
+}
+
+void settle_number_style(Settings &settings, const GivenOptions &given) {
+  require(!(given.digits.given && given.decimals.given), "give --digits or --decimals, not both");
+  if (given.decimals.given) {
+    settings.numbers = {whole_number("--decimals", given.decimals, 0, 17), true};
+  } else if (given.digits.given) {
+    settings.numbers = {whole_number("--digits", given.digits, 1, 17), false};
+  }
 }
 
 void settle_table(Settings &settings, const GivenOptions &given) {
   for (const auto &[name, value] :
        {std::pair{"--expected", given.expected}, std::pair{"--power", given.power}}) {
-    require(value.empty(), std::string(name) + " belongs to --plan, not --table");
+    require(!value.given, std::string(name) + " belongs to --plan, not --table");
   }
   require(!given.plot, "--plot belongs to --plan, not --table");
   // CLI11 gives a --table without values one empty value.
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
   require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
-  if (!given.smr.empty()) {
-    const auto values = number_list("--smr", given.smr);
-    require(values.size() == 1, "--table takes a single --smr");
-    settings.design.smr_theor = values.front();
+  if (given.smr.given) {
+    const auto numbers = number_list("--smr", given.smr.text);
+    require(numbers.size() == 1, "--table takes a single --smr");
+    require_each(numbers, is_positive, "--smr must be a positive number");
+    settings.design.smr_theor = numbers.front().value;
   }
-  check_zalpha(settings.design.zalpha);
-  require(settings.design.smr_theor > 0.0,
-          "--smr must be a positive number, found " + shown(settings.design.smr_theor));
-  require(settings.design.level > 0.0 && settings.design.level < 1.0,
-          "--level must be between 0 and 1, found " + shown(settings.design.level));
+  settle_zalpha(settings, given);
+  if (given.level.given) {
+    const double level = given_number("--level", given.level.text).value;
+    require(level > 0.0 && level < 1.0,
+            "--level must be between 0 and 1, found " + given.level.text);
+    settings.design.level = level;
+  }
   settings.method = given.method == "classic" ? Method::classic : Method::exact;
-  require(settings.method != Method::classic || !given.level || settings.design.level == 0.95,
+  require(settings.method != Method::classic || !given.level.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
 }
 
 void check_powers(const Settings &settings) {
   const double alpha = one_sided_alpha(settings.design.zalpha);
-  for (const double power : settings.plan.power) {
-    require(power > alpha && power < 1.0, "--power must be above the test's level alpha = " +
-                                              shown(alpha) + " and below 1, found " + shown(power));
+  for (const auto &power : settings.plan.power) {
+    require(power.value > alpha && power.value < 1.0,
+            "--power must be above the test's level alpha = " + shown(alpha) +
+                " and below 1, found " + power.text);
   }
 }
 
 void settle_plan(Settings &settings, const GivenOptions &given) {
   require(!given.table, "--table and --plan are separate modes");
   require(given.after_options.empty(), "--plan reads no data file");
-  require(!given.level, "--level belongs to --table, not --plan");
+  require(!given.level.given, "--level belongs to --table, not --plan");
   require(!given.method_option, "--method belongs to --table, not --plan");
-  check_zalpha(settings.design.zalpha);
+  settle_zalpha(settings, given);
   PlanSettings &plan = settings.plan;
-  const int given_count = static_cast<int>(!given.smr.empty()) +
-                          static_cast<int>(!given.expected.empty()) +
-                          static_cast<int>(!given.power.empty());
+  const int given_count = static_cast<int>(given.smr.given) +
+                          static_cast<int>(given.expected.given) +
+                          static_cast<int>(given.power.given);
   require(given_count == 2, "--plan takes two of --smr, --expected and --power");
-  if (!given.smr.empty()) {
-    plan.smr = number_list("--smr", given.smr);
+  if (given.smr.given) {
+    plan.smr = number_list("--smr", given.smr.text);
   }
-  if (!given.expected.empty()) {
-    plan.expected = number_list("--expected", given.expected);
+  if (given.expected.given) {
+    plan.expected = number_list("--expected", given.expected.text);
     require_each(plan.expected, is_a_planned_count, "--expected must be positive, at most 1e10");
   }
-  if (!given.power.empty()) {
-    plan.power = number_list("--power", given.power);
+  if (given.power.given) {
+    plan.power = number_list("--power", given.power.text);
     check_powers(settings);
   }
-  if (given.expected.empty()) {
+  if (!given.expected.given) {
     plan.answer = PlanAnswer::expected_needed;
     require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
-    for (const double smr : plan.smr) {
-      for (const double power : plan.power) {
-        require(sqrt_expected_needed(smr, power, settings.design.zalpha) <=
+    for (const auto &smr : plan.smr) {
+      for (const auto &power : plan.power) {
+        require(sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
                     largest_planned_expected,
-                "--smr " + shown(smr) + " needs more than 10^6 expected deaths");
+                "--smr " + smr.text + " needs more than 10^6 expected deaths");
       }
     }
-  } else if (given.smr.empty()) {
+  } else if (!given.smr.given) {
     plan.answer = PlanAnswer::detectable_smr;
   } else {
     plan.answer = PlanAnswer::power_table;
@@ -218,6 +318,7 @@ Settings parse_options(int argc, const char *const *argv) {
     settings.mode = given.help ? Mode::help : Mode::version;
     return settings;
   }
+  settle_number_style(settings, given);
   settings.format = given.format == "tsv"    ? TableFormat::tsv
                     : given.format == "text" ? TableFormat::text
                                              : TableFormat::csv;
@@ -258,13 +359,16 @@ Batch tables:
                         other columns are carried to the output. Without a
                         header the last two fields of a line are O and E.
   --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
   --smr SMR             theoretical SMR the study should detect (default 2)
   --level L             confidence level of the limits (default 0.95)
   --method exact|classic
                         exact: Garwood limits and exact Poisson tails (default);
                         classic: the dialogue's own figures, at full precision
-Output columns: the carried columns, then O, E, SMR, lower, upper, p_one_sided,
-p_two_sided, p_mid_two_sided, zpower, power, power_exact.
+Output columns: file (with several DATA), the carried columns, then O, E (as
+given), SMR, lower_95, upper_95, p_one_sided, p_two_sided, p_mid_two_sided,
+zpower_z1.64_smr2, power_z1.64_smr2, power_exact_z1.64_smr2: the limits named by
+--level, the power's columns by zalpha and --smr.
 
 Planning (--plan with two of --smr, --expected, --power; lists are
 comma-separated):
@@ -276,11 +380,14 @@ comma-separated):
   --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
   --plot FILE.svg       with a power table: draw the power curves against E
   --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5
 
 Output:
   -o, --output FILE     write the table to FILE (default: standard output)
   --format csv|tsv|text output format (default csv; text aligns columns)
-  --digits N            significant digits of the numbers, 1 to 17 (default 6)
+  --digits N            significant digits of the figures, 1 to 17 (default 6)
+  --decimals N          or fixed decimal places, 0 to 17
+A value that begins with "--" is joined to its option: --output=--name.
 
   -h, --help            show this help and exit
   --version             show the version and exit

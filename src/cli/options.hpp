@@ -20,11 +20,17 @@ enum class PlanAnswer {
   power_table,     // --expected and --smr: the power of each pair
 };
 
+// A number as an option gives it: its value, and its text to show it unrounded.
+struct GivenNumber {
+  double value = 0.0;
+  std::string text;
+};
+
 struct PlanSettings {
   PlanAnswer answer = PlanAnswer::power_table;
-  std::vector<double> smr;
-  std::vector<double> expected;
-  std::vector<double> power;
+  std::vector<GivenNumber> smr;
+  std::vector<GivenNumber> expected;
+  std::vector<GivenNumber> power;
   std::string plot; // an SVG file for the power curves; empty: none
 };
 
@@ -34,9 +40,10 @@ struct Settings {
   StudyDesign design;
   std::string output; // empty: standard output
   TableFormat format = TableFormat::csv;
-  int digits = 6;
+  NumberStyle numbers; // --digits or --decimals
   Method method = Method::exact;
   PlanSettings plan;
+  std::vector<std::string> warnings; // for standard error, each after "smrpower: warning: "
 };
 
 // The settings the arguments ask for. Throws CommandLineError for anything invalid.

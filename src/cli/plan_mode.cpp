@@ -35,19 +35,21 @@ std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
   return columns;
 }
 
-// One row per pair of the two lists given, the first list outermost: the zalpha, the pair and
-// the two answers.
+// One row per pair of the two lists given, the first list outermost: the zalpha, the pair as
+// given and the two answers.
 template <typename Answers>
 void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
-                 const std::vector<double> &outer, const std::vector<double> &inner, double zalpha,
-                 Answers answers) {
+                 const std::vector<GivenNumber> &outer, const std::vector<GivenNumber> &inner,
+                 double zalpha, Answers answers) {
   writer.header(numeric_columns(names));
-  for (const double first : outer) {
-    for (const double second : inner) {
-      const auto [sqrt_answer, exact_answer] = answers(first, second);
-      for (const double value : {zalpha, first, second, sqrt_answer, exact_answer}) {
-        writer.number(value);
-      }
+  for (const auto &first : outer) {
+    for (const auto &second : inner) {
+      const auto [sqrt_answer, exact_answer] = answers(first.value, second.value);
+      writer.number(zalpha);
+      writer.number_as_given(first.text);
+      writer.number_as_given(second.text);
+      writer.number(sqrt_answer);
+      writer.number(exact_answer);
       writer.end_row();
     }
   }
@@ -103,10 +105,13 @@ LineChart power_chart(const Settings &settings) {
   chart.title = "Power of the one-sided test, zalpha = " + shown_zalpha;
   chart.x_label = "Expected deaths E";
   chart.y_label = "Power";
-  chart.x_max = *std::max_element(settings.plan.expected.begin(), settings.plan.expected.end());
+  chart.x_max =
+      std::max_element(settings.plan.expected.begin(), settings.plan.expected.end(),
+                       [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
+          ->value;
   chart.y_max = 1.0;
   for (std::size_t i = 0; i < settings.plan.smr.size(); ++i) {
-    const double smr = settings.plan.smr[i];
+    const double smr = settings.plan.smr[i].value;
     const char *colour = curve_colours[i % curve_colours.size()];
     chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, false));
     chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, true));
@@ -123,7 +128,7 @@ LineChart power_chart(const Settings &settings) {
 
 int run_plan(const Settings &settings) {
   OutputFile output(settings.output);
-  TableWriter writer(output, settings.format, settings.digits);
+  TableWriter writer(output, settings.format, settings.numbers);
   write_plan_table(writer, settings);
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {

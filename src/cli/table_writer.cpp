@@ -16,33 +16,50 @@ constexpr std::size_t rows_for_widths = 1000;
 constexpr std::string_view text_gap = "  ";
 constexpr std::string_view text_missing = "-";
 
-// RFC 4180: a cell with a comma, quote or line end, or with blanks around it that a reader
-// would trim, is quoted, its quotes doubled.
-bool needs_csv_quotes(std::string_view text) {
-  if (!text.empty() &&
-      (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')) {
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool has_blanks_around(std::string_view text) {
+  return !text.empty() && (is_blank(text.front()) || is_blank(text.back()));
+}
+
+// The first non-blank character of the text, or none.
+char first_non_blank(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  return first == std::string_view::npos ? '\0' : text[first];
+}
+
+// The table reader skips a line whose first non-blank is "#" (a comment), reads a field that
+// opens with a quote as quoted, in CSV and TSV alike, and trims blanks around fields. A cell it
+// would read otherwise than written is quoted, its quotes doubled; in CSV also, as RFC 4180
+// has it, a cell with a comma, quote or line end. starts_line: only blanks precede the cell on
+// its line.
+bool needs_quotes(std::string_view text, TableFormat format, bool starts_line) {
+  const char first = first_non_blank(text);
+  if ((starts_line && first == '#') || first == '"' || has_blanks_around(text)) {
     return true;
   }
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  return format == TableFormat::csv && std::any_of(text.begin(), text.end(), [](char c) {
+           return c == ',' || c == '"' || c == '\r' || c == '\n';
+         });
 }
 
-void append_csv_cell(std::string &out, std::string_view text) {
-  if (!needs_csv_quotes(text)) {
-    out.append(text);
-    return;
-  }
+void append_quoted(std::string &out, std::string_view text,
+                   void (*append)(std::string &, std::string_view)) {
   out.push_back('"');
-  for (const char c : text) {
-    if (c == '"') {
-      out.push_back('"');
-    }
-    out.push_back(c);
+  std::size_t start = 0;
+  for (auto quote = text.find('"'); quote != std::string_view::npos;
+       quote = text.find('"', start)) {
+    append(out, text.substr(start, quote + 1 - start));
+    out.push_back('"');
+    start = quote + 1;
   }
+  append(out, text.substr(start));
   out.push_back('"');
 }
 
-void append_tsv_cell(std::string &out, std::string_view text) {
+void append_plain(std::string &out, std::string_view text) { out.append(text); }
+
+void append_tsv_escaped(std::string &out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
     case '\t':
@@ -63,6 +80,22 @@ void append_tsv_cell(std::string &out, std::string_view text) {
   }
 }
 
+void append_csv_cell(std::string &out, std::string_view text, bool starts_line) {
+  if (needs_quotes(text, TableFormat::csv, starts_line)) {
+    append_quoted(out, text, append_plain);
+  } else {
+    out.append(text);
+  }
+}
+
+void append_tsv_cell(std::string &out, std::string_view text, bool starts_line) {
+  if (needs_quotes(text, TableFormat::tsv, starts_line)) {
+    append_quoted(out, text, append_tsv_escaped);
+  } else {
+    append_tsv_escaped(out, text);
+  }
+}
+
 // Columns on the screen: UTF-8 continuation bytes take none (labels such as "Ménière" align).
 std::size_t display_width(const std::string &text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -72,8 +105,8 @@ std::size_t display_width(const std::string &text) {
 
 } // namespace
 
-TableWriter::TableWriter(OutputFile &output, TableFormat format, int digits)
-    : output_(output), format_(format), digits_(digits) {}
+TableWriter::TableWriter(OutputFile &output, TableFormat format, NumberStyle numbers)
+    : output_(output), format_(format), numbers_(numbers) {}
 
 void TableWriter::header(const std::vector<Column> &columns) {
   columns_ = columns;
@@ -86,17 +119,21 @@ void TableWriter::header(const std::vector<Column> &columns) {
 void TableWriter::cell(std::string_view text) {
   if (format_ == TableFormat::text) {
     row_cells_.emplace_back();
-    append_tsv_cell(row_cells_.back(), text);
+    append_tsv_escaped(row_cells_.back(), text);
     return;
   }
   if (cell_in_row_ > 0) {
     pending_.push_back(format_ == TableFormat::csv ? ',' : '\t');
   }
+  const std::size_t cell_start = pending_.size();
   if (format_ == TableFormat::csv) {
-    append_csv_cell(pending_, text);
+    append_csv_cell(pending_, text, cell_in_row_ == 0);
   } else {
-    append_tsv_cell(pending_, text);
+    append_tsv_cell(pending_, text, row_blank_so_far_);
   }
+  // Tabs separate TSV cells: the line is still blank after empty cells.
+  row_blank_so_far_ = format_ == TableFormat::tsv && row_blank_so_far_ &&
+                      first_non_blank(std::string_view(pending_).substr(cell_start)) == '\0';
   ++cell_in_row_;
 }
 
@@ -104,15 +141,11 @@ void TableWriter::label(std::string_view text) { cell(text); }
 
 void TableWriter::number(double value) {
   scratch_.clear();
-  append_number(scratch_, value, digits_);
+  append_number(scratch_, value, numbers_);
   cell(scratch_);
 }
 
-void TableWriter::count(double value) {
-  scratch_.clear();
-  append_count(scratch_, value);
-  cell(scratch_);
-}
+void TableWriter::number_as_given(std::string_view text) { cell(text); }
 
 void TableWriter::missing() { cell(format_ == TableFormat::text ? text_missing : ""); }
 
@@ -130,6 +163,7 @@ void TableWriter::end_row() {
   } else {
     pending_.push_back('\n');
     cell_in_row_ = 0;
+    row_blank_so_far_ = true;
   }
   flush_if_full();
 }

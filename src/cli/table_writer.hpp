@@ -1,10 +1,13 @@
 // Writes a table as CSV (RFC 4180 quoting), TSV or aligned text (tab, line end and backslash in
-// a cell escaped as \t, \n, \r and \\), with LF line ends. Cells are labels, numbers at a
-// number of significant digits, whole counts, or missing (empty; "-" in text). Used by every
-// mode of the command line.
+// a cell escaped as \t, \n, \r and \\), with LF line ends. In CSV and TSV a cell the table
+// reader would misread (one that would start a "#" comment line, opens with a quote or has
+// blanks around it) is quoted. Cells are labels, computed numbers in a NumberStyle, numbers as
+// the input spelled them, or missing (empty; "-" in text). Used by every mode of the command
+// line.
 #pragma once
 
 #include "cli/output_file.hpp"
+#include "cli/text_number.hpp"
 
 #include <cstddef>
 #include <string>
@@ -22,13 +25,13 @@ struct Column {
 
 class TableWriter {
 public:
-  TableWriter(OutputFile &output, TableFormat format, int digits);
+  TableWriter(OutputFile &output, TableFormat format, NumberStyle numbers);
 
   void header(const std::vector<Column> &columns);
 
   void label(std::string_view text);
   void number(double value);
-  void count(double value);
+  void number_as_given(std::string_view text); // a number as the input spelled it
   void missing();
   void end_row();
 
@@ -43,10 +46,11 @@ private:
 
   OutputFile &output_;
   TableFormat format_;
-  int digits_;
+  NumberStyle numbers_;
   std::vector<Column> columns_;
   std::string pending_; // bytes not yet written
   std::size_t cell_in_row_ = 0;
+  bool row_blank_so_far_ = true; // only blanks on the current line yet
   std::string scratch_;
   // Text: the first rows are held back until the column widths are known.
   std::vector<std::vector<std::string>> held_rows_;

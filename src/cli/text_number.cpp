@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdint>
 
 namespace cli {
 namespace {
@@ -51,11 +50,21 @@ void append_number(std::string &out, double value, int digits) {
   out.append(buffer.data(), result.ptr);
 }
 
-void append_count(std::string &out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<std::int64_t>(value));
-  out.append(buffer.data(), result.ptr);
+void append_number(std::string &out, double value, NumberStyle style) {
+  if (!style.fixed) {
+    append_number(out, value, style.places);
+    return;
+  }
+  // Room for the 309 digits of the largest double before the point, and the places after it.
+  std::array<char, 340> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, style.places);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  // -0.0004 at 3 places is 0.000: a sign on a zero would say nothing but look like a finding.
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string_view::npos) {
+    text.remove_prefix(1);
+  }
+  out.append(text);
 }
 
 } // namespace cli

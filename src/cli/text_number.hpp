@@ -1,6 +1,7 @@
-// Numbers as the command line reads and writes them: plain decimal text in, the shortest
-// general notation at a number of significant digits out. Called by the table reader, the
-// options and the table writer.
+// Numbers as the command line reads and writes them: plain decimal text in (the one reader of
+// every number in a table or an option), the shortest general notation at a number of
+// significant digits, or fixed decimal places, out. Called by the table reader, the options,
+// the table writer and the plot.
 #pragma once
 
 #include <optional>
@@ -21,7 +22,13 @@ bool has_decimal_comma(std::string_view text);
 // dropped: 0.0318, 2, 1.23457e+06. Appends to out.
 void append_number(std::string &out, double value, int digits);
 
-// A whole number of up to 2^53 written in full: 1234567.
-void append_count(std::string &out, double value);
+// How computed numbers are written: `places` significant digits as above, or with `fixed`,
+// `places` digits after the decimal point (0 to 17), zeros kept: 0.0318, 2.0000.
+struct NumberStyle {
+  int places = 6;
+  bool fixed = false;
+};
+
+void append_number(std::string &out, double value, NumberStyle style);
 
 } // namespace cli

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -19,6 +20,12 @@ namespace {
 std::string formatted(double value, int digits) {
   std::string text;
   append_number(text, value, digits);
+  return text;
+}
+
+std::string formatted_fixed(double value, int places) {
+  std::string text;
+  append_number(text, value, NumberStyle{places, true});
   return text;
 }
 
@@ -33,9 +40,6 @@ TEST(TextNumber, SignificantDigitsWithoutTrailingZeros) {
        {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-300, static_cast<double>(4.80F / 5.0F)}) {
     EXPECT_EQ(std::stod(formatted(value, 17)), value);
   }
-  std::string count;
-  append_count(count, 9007199254740992.0);
-  EXPECT_EQ(count, "9007199254740992");
 }
 
 TEST(TextNumber, ParsesPlainDecimalsOnly) {
@@ -54,15 +58,15 @@ std::string written_table(TableFormat format) {
   const std::string path = dir.file("out");
   {
     OutputFile output(path);
-    TableWriter writer(output, format, 4);
+    TableWriter writer(output, format, NumberStyle{4});
     writer.header({{"cause", false}, {"O", true}, {"p", true}, {"power_exact", true}});
     writer.label("Heart, \"ischaemic\"");
-    writer.count(45.0);
+    writer.number_as_given("45");
     writer.number(0.262306823);
     writer.missing();
     writer.end_row();
     writer.label("a\tb\\c \xc3\xa9");
-    writer.count(1234567.0);
+    writer.number_as_given("1234567");
     writer.number(2.0);
     writer.number(0.5);
     writer.end_row();
@@ -89,6 +93,57 @@ TEST(TableWriter, AlignsTextLabelsLeftAndNumbersRight) {
             "cause                     O       p  power_exact\n"
             "Heart, \"ischaemic\"       45  0.2623            -\n"
             "a\\tb\\\\c \xc3\xa9           1234567       2          0.5\n");
+}
+
+// The table reader skips a line whose first non-blank is "#" and reads a field that opens with
+// a quote as quoted: a cell that would start either is quoted, in CSV and in TSV alike.
+TEST(TableWriter, QuotesCellsTheReaderWouldTakeForACommentOrAQuote) {
+  struct Case {
+    TableFormat format;
+    std::vector<std::string> labels;
+    std::string row;
+  };
+  const std::vector<Case> cases{
+      {TableFormat::csv, {"#1 cohort", "#a"}, "\"#1 cohort\",#a,5\n"},
+      {TableFormat::csv, {"", "#a"}, ",#a,5\n"},
+      {TableFormat::csv, {" #b", "x"}, "\" #b\",x,5\n"},
+      {TableFormat::tsv, {"#1 cohort", "#a"}, "\"#1 cohort\"\t#a\t5\n"},
+      {TableFormat::tsv, {"", "#a"}, "\t\"#a\"\t5\n"},
+      {TableFormat::tsv, {" #b", "x"}, "\" #b\"\tx\t5\n"},
+      {TableFormat::tsv, {"\"q\" x", "y "}, "\"\"\"q\"\" x\"\t\"y \"\t5\n"},
+      {TableFormat::tsv, {"a\tb", "#c"}, "a\\tb\t#c\t5\n"},
+  };
+  for (const auto &c : cases) {
+    test_support::TempDir dir;
+    const std::string path = dir.file("out");
+    {
+      OutputFile output(path);
+      TableWriter writer(output, c.format, NumberStyle{});
+      writer.header({{"a", false}, {"b", false}, {"O", true}});
+      for (const auto &label : c.labels) {
+        writer.label(label);
+      }
+      writer.number_as_given("5");
+      writer.end_row();
+      writer.finish();
+      output.commit();
+    }
+    const std::string header = c.format == TableFormat::csv ? "a,b,O\n" : "a\tb\tO\n";
+    EXPECT_EQ(test_support::read_file(path), header + c.row) << c.labels.front();
+  }
+}
+
+TEST(TextNumber, FixedDecimalPlacesKeepTheirZeros) {
+  EXPECT_EQ(formatted_fixed(0.0318280573062048, 4), "0.0318");
+  EXPECT_EQ(formatted_fixed(2.0, 3), "2.000");
+  EXPECT_EQ(formatted_fixed(-14.71169, 0), "-15");
+  // A figure that rounds to zero has no sign.
+  EXPECT_EQ(formatted_fixed(-0.0004, 3), "0.000");
+  EXPECT_EQ(formatted_fixed(-0.4, 0), "0");
+  EXPECT_EQ(formatted_fixed(-0.0, 2), "0.00");
+  EXPECT_EQ(formatted_fixed(-0.0006, 3), "-0.001");
+  EXPECT_EQ(formatted_fixed(1e-300, 17), "0.00000000000000000");
+  EXPECT_EQ(formatted_fixed(1e308, 17).size(), 309U + 18U);
 }
 
 TEST(OutputFile, AppearsOnlyWhenCommitted) {

@@ -31,6 +31,29 @@ std::vector<std::string> files_in(const WorkDir &dir) {
   return names;
 }
 
+// F editing as the dialogue's results file shows it: no leading zero before the point.
+std::string dialogue_field(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string field = text;
+  if (field.rfind("0.", 0) == 0) {
+    field.erase(0, 1);
+  }
+  return field;
+}
+
+std::vector<std::string> words(const std::string &line, char separator) {
+  std::vector<std::string> result;
+  std::istringstream stream(line);
+  std::string word;
+  while (std::getline(stream, word, separator)) {
+    if (!word.empty()) {
+      result.push_back(word);
+    }
+  }
+  return result;
+}
+
 TEST(CommandLine, TheExampleCohortGivesItsExpectedTable) {
   WorkDir dir;
   dir.write("cohort.csv", example("cohort.csv"));
@@ -49,18 +72,105 @@ TEST(CommandLine, TheExampleCohortGivesItsExpectedTable) {
   EXPECT_EQ(files_in(dir), (std::vector<std::string>{"cohort.csv", "smr.csv"}));
 }
 
+// Rows from several tables say which table each comes from: the name as given, - for standard
+// input. The limits are named by their level, the power's columns by zalpha and the SMR.
 TEST(CommandLine, SeveralTablesMakeOneOutputTable) {
   WorkDir dir;
   dir.write("a.tsv", "cause\tO\tE\nLung\t10\t5\n");
   dir.write("b.csv", "cause,E,O\nStomach,5,3\n");
   const RunResult result = run_piped(
-      dir, "", {"--table", "a.tsv", "b.csv", "--digits", "3", "--smr", "1.5", "--format", "tsv"});
+      dir, "cause,E,O\nBladder,5,1\n",
+      {"--table", "a.tsv", "b.csv", "-", "--digits", "3", "--smr", "1.5", "--format", "tsv"});
   EXPECT_EQ(result.out,
-            "cause\tO\tE\tSMR\tlower\tupper\tp_one_sided\tp_two_sided\tp_mid_two_sided\tzpower\t"
-            "power\tpower_exact\n"
-            "Lung\t10\t5\t2\t0.959\t3.68\t0.0318\t0.0637\t0.0455\t0.635\t0.263\t0.224\n"
-            "Stomach\t3\t5\t0.6\t0.124\t1.75\t0.265\t0.53\t0.39\t0.635\t0.263\t0.224\n");
+            "file\tcause\tO\tE\tSMR\tlower_95\tupper_95\tp_one_sided\tp_two_sided\t"
+            "p_mid_two_sided\tzpower_z1.64_smr1.5\tpower_z1.64_smr1.5\tpower_exact_z1.64_smr1.5\n"
+            "a.tsv\tLung\t10\t5\t2\t0.959\t3.68\t0.0318\t0.0637\t0.0455\t0.635\t0.263\t0.224\n"
+            "b.csv\tStomach\t3\t5\t0.6\t0.124\t1.75\t0.265\t0.53\t0.39\t0.635\t0.263\t0.224\n"
+            "-\tBladder\t1\t5\t0.2\t0.00506\t1.11\t0.0404\t0.0809\t0.0472\t0.635\t0.263\t"
+            "0.224\n");
   EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, ColumnNamesSayTheLevelAndThePowersSettingsInEveryFormat) {
+  WorkDir dir;
+  dir.write("data.csv", "O,E\n10,5\n");
+  const std::vector<std::string> settings{"--level", "0.975", "--zalpha", "1.96", "--smr", "1.25"};
+  const std::string names = "O,E,SMR,lower_97.5,upper_97.5,p_one_sided,p_two_sided,"
+                            "p_mid_two_sided,zpower_z1.96_smr1.25,power_z1.96_smr1.25,"
+                            "power_exact_z1.96_smr1.25";
+  std::vector<std::string> args{"--table", "data.csv"};
+  args.insert(args.end(), settings.begin(), settings.end());
+  const RunResult csv = run_piped(dir, "", args);
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), names);
+  args.insert(args.end(), {"--format", "text"});
+  const RunResult text = run_piped(dir, "", args);
+  std::string header = text.out.substr(0, text.out.find('\n'));
+  std::istringstream words_of_header(header);
+  std::string word;
+  std::string joined;
+  while (words_of_header >> word) {
+    joined += (joined.empty() ? "" : ",") + word;
+  }
+  EXPECT_EQ(joined, names);
+  dir.write("plain.csv", "O,E\n10,5\n");
+  const RunResult defaults = run_piped(dir, "", {"--table", "plain.csv", "--level", "0.9"});
+  EXPECT_NE(defaults.out.find(",lower_90,upper_90,"), std::string::npos) << defaults.out;
+  EXPECT_NE(defaults.out.find(",power_exact_z1.64_smr2\n"), std::string::npos) << defaults.out;
+}
+
+// O and E are written back as the table spells them; --digits and --decimals shape only the
+// figures computed from them.
+TEST(CommandLine, CountsAsGivenAndComputedFiguresAtFixedPlaces) {
+  WorkDir dir;
+  dir.write("data.csv", "cause,O,E\nAll,412,1190.42\nLung,+41,27.80\n");
+  const RunResult digits = run_piped(dir, "", {"--table", "data.csv", "--digits", "2"});
+  EXPECT_EQ(digits.out.substr(digits.out.find('\n') + 1),
+            "All,412,1190.42,0.35,0.31,0.38,1.8e-150,3.7e-150,2.5e-150,-27,1,1\n"
+            "Lung,+41,27.80,1.5,1.1,2,0.011,0.022,0.018,-2.7,1,0.99\n");
+  const RunResult decimals = run_piped(dir, "", {"--table", "data.csv", "--decimals", "3"});
+  EXPECT_EQ(decimals.out.substr(decimals.out.find('\n') + 1),
+            "All,412,1190.42,0.346,0.313,0.381,0.000,0.000,0.000,-26.943,1.000,1.000\n"
+            "Lung,+41,27.80,1.475,1.058,2.001,0.011,0.022,0.018,-2.728,0.997,0.995\n");
+  EXPECT_EQ(decimals.exit_status, 0);
+}
+
+// A label that begins with "#" would make its row a comment line for the table reader: the
+// output read back as a table gives every row again.
+TEST(CommandLine, LabelsBeginningWithAHashSurviveReadingTheOutputBack) {
+  for (const char *format : {"csv", "tsv"}) {
+    WorkDir dir;
+    dir.write("data.csv", "cause,O,E\n\"#1 mine\",10,5\n\"  # 2\",3,5\nplain,1,5\n");
+    const RunResult first = run_piped(dir, "", {"--table", "data.csv", "--format", format});
+    ASSERT_EQ(first.exit_status, 0) << first.err;
+    dir.write("again", first.out);
+    const RunResult again = run_piped(dir, "", {"--table", "again", "--format", "csv"});
+    ASSERT_EQ(again.exit_status, 0) << again.err;
+    const auto rows = words(again.out, '\n');
+    ASSERT_EQ(rows.size(), 4U) << format << "\n" << again.out;
+    // The first run's figures are carried in the second: each row still starts with its label.
+    EXPECT_EQ(rows[1].substr(0, 12), "\"#1 mine\",2,") << format;
+    EXPECT_EQ(rows[2].substr(0, 12), "\"  # 2\",0.6,") << format;
+    EXPECT_EQ(rows[3].substr(0, 10), "plain,0.2,") << format;
+  }
+}
+
+// A zalpha below 0.5 is most likely a level typed where the deviate belongs: the run goes on,
+// with a warning. --alpha gives the level itself.
+TEST(CommandLine, AZalphaThatLooksLikeALevelIsWarnedAboutAndAlphaGivesTheLevel) {
+  WorkDir dir;
+  dir.write("data.csv", "O,E\n10,5\n");
+  const RunResult warned = run_piped(dir, "", {"--table", "data.csv", "--zalpha", "0.05"});
+  EXPECT_EQ(warned.err,
+            "smrpower: warning: --zalpha is a normal deviate; for a level use --alpha\n");
+  EXPECT_EQ(warned.exit_status, 0);
+  EXPECT_NE(warned.out.find(",power_z0.05_smr2,"), std::string::npos);
+  const RunResult alpha = run_piped(dir, "", {"--table", "data.csv", "--alpha", "0.05"});
+  const RunResult zalpha =
+      run_piped(dir, "", {"--table", "data.csv", "--zalpha", "1.6448536269514722"});
+  EXPECT_EQ(alpha.err, "");
+  EXPECT_EQ(alpha.exit_status, 0);
+  EXPECT_EQ(alpha.out, zalpha.out);
+  EXPECT_NE(alpha.out.find(",power_z1.64485_smr2,"), std::string::npos) << alpha.out;
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -128,13 +238,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "smrpower: --format: xml not in {csv,tsv,text} (see smrpower --help)\n"},
         ErrorCase{"TooManyDigits",
                   {"--table", "data.csv", "--digits", "18"},
-                  "smrpower: --digits: Value 18 not in range 1 to 17 (see smrpower --help)\n"},
+                  "smrpower: --digits must be a whole number from 1 to 17, found 18\n"},
+        ErrorCase{"OptionTakenForAValue",
+                  {"--table", "data.csv", "--output", "--version"},
+                  "smrpower: --output: expected a value, found the option --version (write "
+                  "--output=--version for that value)\n"},
+        ErrorCase{"EmptyValue",
+                  {"--table", "data.csv", "--smr", ""},
+                  "smrpower: --smr: expected a number, found \"\"\n"},
+        ErrorCase{"DigitsAndDecimals",
+                  {"--table", "data.csv", "--decimals", "2", "--digits", "3"},
+                  "smrpower: give --digits or --decimals, not both\n"},
         ErrorCase{"SmrNotPositive",
                   {"--table", "data.csv", "--smr", "0"},
                   "smrpower: --smr must be a positive number, found 0\n"},
         ErrorCase{"ZalphaOutOfRange",
-                  {"--table", "data.csv", "--zalpha", "9"},
-                  "smrpower: --zalpha must be between -8 and 8, found 9\n"},
+                  {"--table", "data.csv", "--zalpha", "8.0000001"},
+                  "smrpower: --zalpha must be between -8 and 8, found 8.0000001\n"},
         ErrorCase{"LevelOutOfRange",
                   {"--table", "data.csv", "--level", "95"},
                   "smrpower: --level must be between 0 and 1, found 95\n"},
@@ -169,29 +289,6 @@ TEST(CommandLine, TablesWithDifferentCarriedColumnsAreAnError) {
   EXPECT_EQ(result.err, "smrpower: b.csv: its carried columns (none) differ from those of a.csv "
                         "(cause)\n");
   EXPECT_EQ(result.exit_status, 2);
-}
-
-// F editing as the dialogue's results file shows it: no leading zero before the point.
-std::string dialogue_field(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string field = text;
-  if (field.rfind("0.", 0) == 0) {
-    field.erase(0, 1);
-  }
-  return field;
-}
-
-std::vector<std::string> words(const std::string &line, char separator) {
-  std::vector<std::string> result;
-  std::istringstream stream(line);
-  std::string word;
-  while (std::getline(stream, word, separator)) {
-    if (!word.empty()) {
-      result.push_back(word);
-    }
-  }
-  return result;
 }
 
 // The classic method reproduces a results file written by the dialogue from the same data:

@@ -54,6 +54,35 @@ TEST(Plan, AnswersEachQuestionInItsColumns) {
                        "1.64\t10\t2\t0.836387\t0.843487\n");
 }
 
+// --alpha gives the test's level instead of the deviate; --decimals writes the figures with
+// fixed places.
+TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
+  WorkDir dir;
+  const RunResult alpha =
+      run_piped(dir, "", {"--plan", "--alpha", "0.025", "--smr", "2", "--power", "0.8"});
+  EXPECT_EQ(alpha.err, "");
+  const RunResult zalpha = run_piped(
+      dir, "", {"--plan", "--zalpha", "1.959963984540054", "--smr", "2", "--power", "0.8"});
+  EXPECT_EQ(alpha.out, zalpha.out);
+  EXPECT_EQ(alpha.out.rfind("zalpha,power,SMR,E_sqrt,E_exact\n1.95996,0.8,2,11.4367,", 0), 0U)
+      << alpha.out;
+  const RunResult decimals =
+      run_piped(dir, "", {"--plan", "--expected", "5,10", "--smr", "2", "--decimals", "3"});
+  // The values given are written as given; zalpha and the answers in the style asked for.
+  EXPECT_EQ(decimals.out, "zalpha,E,SMR,power,power_exact\n"
+                          "1.640,5,2,0.584,0.542\n"
+                          "1.640,10,2,0.836,0.843\n");
+  const RunResult digits =
+      run_piped(dir, "", {"--plan", "--expected", "12.5", "--smr", "1.25", "--digits", "2"});
+  EXPECT_EQ(digits.out, "zalpha,E,SMR,power,power_exact\n"
+                        "1.6,12.5,1.25,0.21,0.16\n");
+  const RunResult warned =
+      run_piped(dir, "", {"--plan", "--expected", "5", "--smr", "2", "--zalpha", "0.1"});
+  EXPECT_EQ(warned.err,
+            "smrpower: warning: --zalpha is a normal deviate; for a level use --alpha\n");
+  EXPECT_EQ(warned.exit_status, 0);
+}
+
 // The planned E, put back into a batch table as a record's expected count, gives the planned
 // power: by the formula exactly, by the exact test from E_exact on.
 TEST(Plan, ThePlannedStudyPutBackIntoABatchTableHasThePlannedPower) {
@@ -126,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"PlotWithoutAPowerTable",
                       {"--smr", "2", "--power", "0.8", "--plot", "p.svg"},
                       "smrpower: --plot draws a power table: give --expected and --smr\n"},
+        PlanErrorCase{"EmptyList",
+                      {"--smr", "2", "--power", ""},
+                      "smrpower: --power: expected a number, found \"\"\n"},
+        PlanErrorCase{"AlphaAndZalpha",
+                      {"--smr", "2", "--power", "0.8", "--zalpha", "2", "--alpha", "0.05"},
+                      "smrpower: give --zalpha or --alpha, not both\n"},
         PlanErrorCase{"TableOptions",
                       {"--smr", "2", "--power", "0.8", "--method", "classic"},
                       "smrpower: --method belongs to --table, not --plan\n"},
