@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace e2e {
@@ -129,9 +131,42 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"TableOptions",
                       {"--smr", "2", "--power", "0.8", "--method", "classic"},
                       "smrpower: --method belongs to --table, not --plan\n"},
+        PlanErrorCase{"PlotToStandardOutput",
+                      {"--expected", "5", "--smr", "2", "--plot", "-"},
+                      "smrpower: --plot needs a file name: standard output takes the table\n"},
+        PlanErrorCase{"PlotWithoutAName",
+                      {"--expected", "5", "--smr", "2", "--plot", ""},
+                      "smrpower: --plot needs a file name, found an empty value\n"},
+        PlanErrorCase{"PlotOverTheTable",
+                      {"--expected", "5", "--smr", "2", "--plot", "plan.csv"},
+                      "smrpower: --plot and --output name the same file\n"},
         PlanErrorCase{"BothModes",
                       {"--smr", "2", "--power", "0.8", "--table", "x.csv"},
                       "smrpower: --table and --plan are separate modes\n"}));
+
+// Table and plot change together or not at all: a table that cannot be written leaves the
+// earlier plot as it was, and two names of one file are refused.
+TEST(Plan, TableAndPlotAreCommittedTogether) {
+  WorkDir dir;
+  dir.write("p.svg", "earlier plot\n");
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+  const std::vector<std::string> power_table{"--plan", "--expected", "5", "--smr", "2"};
+  std::vector<std::string> args = power_table;
+  args.insert(args.end(), {"--plot", "p.svg", "--output", "folder"});
+  const RunResult into_a_folder = run_piped(dir, "", args);
+  EXPECT_EQ(into_a_folder.err, "smrpower: folder: cannot write to a folder\n");
+  EXPECT_EQ(into_a_folder.exit_status, 2);
+  EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
+
+  ASSERT_EQ(::link(dir.file("p.svg").c_str(), dir.file("table.csv").c_str()), 0);
+  args = power_table;
+  args.insert(args.end(), {"--plot", "p.svg", "--output", "table.csv"});
+  const RunResult one_file = run_piped(dir, "", args);
+  EXPECT_EQ(one_file.err, "smrpower: --plot and --output name the same file\n");
+  EXPECT_EQ(one_file.exit_status, 2);
+  EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
+  EXPECT_EQ(files_in(dir).size(), 3U);
+}
 
 // An RGB picture decoded from a PNG file.
 struct Picture {
