@@ -2,6 +2,7 @@
 
 #include "cli/command_line_error.hpp"
 #include "cli/exact_statistics.hpp"
+#include "cli/output_file.hpp"
 #include "cli/planning.hpp"
 #include "cli/text_number.hpp"
 
@@ -204,6 +205,10 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     plan.answer = PlanAnswer::power_table;
     require_each(plan.smr, is_positive, "--smr must be a positive number");
   }
+  require(!given.plot || !plan.plot.empty(), "--plot needs a file name, found an empty value");
+  require(plan.plot != "-", "--plot needs a file name: standard output takes the table");
+  require(plan.plot.empty() || !same_output_file(plan.plot, settings.output),
+          "--plot and --output name the same file");
   require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
           "--plot draws a power table: give --expected and --smr");
 }
