@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -175,18 +176,26 @@ private:
       return;
     }
     evaluating_ = &block;
-    helper_ = std::jthread([&block, this] {
-      for (std::size_t i = 0; i < block.count; ++i) {
-        block.outcomes[i] = evaluate(block.records[i], settings_);
-      }
-    });
+    try {
+      helper_ = std::jthread([&block, this] { evaluate_block(block); });
+    } catch (const std::system_error &) {
+      evaluate_block(block); // no thread to be had: the work is done here, one block at a time
+    }
+  }
+
+  void evaluate_block(Block &block) const {
+    for (std::size_t i = 0; i < block.count; ++i) {
+      block.outcomes[i] = evaluate(block.records[i], settings_);
+    }
   }
 
   void finish_evaluation() {
     if (evaluating_ == nullptr) {
       return;
     }
-    helper_.join();
+    if (helper_.joinable()) {
+      helper_.join();
+    }
     Block &block = *evaluating_;
     evaluating_ = nullptr;
     for (std::size_t i = 0; i < block.count; ++i) {
