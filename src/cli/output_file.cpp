@@ -2,6 +2,7 @@
 
 #include "cli/command_line_error.hpp"
 #include "cli/temporary_files.hpp"
+#include "signals/interrupts.hpp"
 
 #include <array>
 #include <cerrno>
@@ -107,20 +108,26 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
     fd_ = STDOUT_FILENO;
     return;
   }
-  target_ = follow_final_links(path);
+  // What the path leads to is the system's to say (/dev/stdout leads to a pipe through a link
+  // that names none); where a regular file's temporary file goes, the links' text says.
   struct stat status {};
-  if (::stat(target_.c_str(), &status) != 0) {
-    way_ = Way::replace;
-    open_temporary_beside(target_);
-    ::fchmod(fd_, new_file_mode());
-  } else if (S_ISDIR(status.st_mode)) {
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
     throw CommandLineError(path + ": cannot write to a folder");
-  } else if (!S_ISREG(status.st_mode)) {
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
     way_ = Way::write_through;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
       fail("open");
     }
+    return;
+  }
+  target_ = follow_final_links(path);
+  if (!exists) {
+    way_ = Way::replace;
+    open_temporary_beside(target_);
+    ::fchmod(fd_, new_file_mode());
   } else if (status.st_nlink > 1) {
     way_ = Way::copy_into;
     open_temporary_beside(target_);
@@ -131,10 +138,12 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
   }
 }
 
+// An interrupt waits until the new temporary file is watched, so that none is left behind.
 void OutputFile::open_temporary_beside(const std::string &target) {
   const std::string pattern = temporary_pattern(target);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const signals::DeferInterrupts defer;
   fd_ = ::mkstemp(name.data());
   if (fd_ < 0) {
     throw CommandLineError(path_ + ": cannot create: " + system_message());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -21,6 +22,16 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// AddressSanitizer's run-time reserves terabytes of address space: a program built with it
+// cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define SMR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SMR_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace e2e {
 namespace {
@@ -47,7 +58,8 @@ struct stat status_of(const std::string &path) {
 // The names in the folder other than the expected ones: temporary files left behind.
 std::vector<std::string> strays(const WorkDir &dir, const std::vector<std::string> &expected) {
   std::vector<std::string> found;
-  for (const auto &[name, bytes] : files_in(dir)) {
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
       found.push_back(name);
     }
@@ -99,6 +111,12 @@ private:
 };
 
 bool is_root() { return ::geteuid() == 0; }
+
+#ifdef SMR_ADDRESS_SANITIZER
+constexpr bool address_space_can_be_limited = false;
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
 
 struct OutputCase {
   std::string name;
@@ -207,6 +225,16 @@ INSTANTIATE_TEST_SUITE_P(
                      expect_kind(dir, "out.fifo", S_IFIFO);
                    },
                    {"link", "out.fifo"}},
+        OutputCase{"SymlinkToANewFile",
+                   false,
+                   "link.csv",
+                   "",
+                   [](const WorkDir &dir) { make_link(dir, "new.csv", "link.csv"); },
+                   [](const WorkDir &dir, const std::string &table) {
+                     expect_kind(dir, "link.csv", S_IFLNK);
+                     EXPECT_EQ(dir.read("new.csv"), table);
+                   },
+                   {"link.csv", "new.csv"}},
         OutputCase{"HardLink",
                    false,
                    "out.csv",
@@ -264,29 +292,61 @@ INSTANTIATE_TEST_SUITE_P(
                    {long_name}}),
     [](const ::testing::TestParamInfo<OutputCase> &instance) { return instance.param.name; });
 
-// A device that refuses the bytes is an error like any file's, and stays the device it was.
-TEST(OutputFiles, AFullDeviceIsAWriteError) {
-  if (!is_root()) {
+struct RefusalCase {
+  std::string name;
+  bool needs_root = false;
+  std::function<void(const WorkDir &)> prepare; // makes "out", the --output argument
+  std::string err;
+};
+
+std::ostream &operator<<(std::ostream &os, const RefusalCase &c) { return os << c.name; }
+
+class OutputRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+// An output that cannot take the table is an error like any file's (one line, status 2), and
+// the folder is left as it was: "out" keeps its kind, and no temporary file is left.
+TEST_P(OutputRefusals, AreOneLineAndChangeNothing) {
+  const RefusalCase &c = GetParam();
+  if (c.needs_root && !is_root()) {
     GTEST_SKIP() << "making a device node needs root";
   }
   WorkDir dir;
   dir.write("data.csv", data);
-  ASSERT_EQ(::mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-  const RunResult result = run_piped(dir, "", {"--table", "data.csv", "--output", "full"});
-  EXPECT_EQ(result.err, "smrpower: full: cannot write: No space left on device\n");
+  c.prepare(dir);
+  const mode_t kind = status_of(dir.file("out")).st_mode & S_IFMT;
+  const RunResult result = run_piped(dir, "", {"--table", "data.csv", "--output", "out"});
+  EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(result.exit_status, 2);
-  expect_kind(dir, "full", S_IFCHR);
+  expect_kind(dir, "out", kind);
+  EXPECT_EQ(strays(dir, {"data.csv", "out"}), std::vector<std::string>{});
 }
 
-// A folder as the output is refused before anything is written.
-TEST(OutputFiles, AFolderIsRefused) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputRefusals,
+    ::testing::Values(
+        RefusalCase{"FullDevice", true,
+                    [](const WorkDir &dir) {
+                      ASSERT_EQ(::mknod(dir.file("out").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+                    },
+                    "smrpower: out: cannot write: No space left on device\n"},
+        RefusalCase{
+            "Folder", false,
+            [](const WorkDir &dir) { ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0); },
+            "smrpower: out: cannot write to a folder\n"},
+        RefusalCase{"SymlinkLoop", false, [](const WorkDir &dir) { make_link(dir, "out", "out"); },
+                    "smrpower: out: cannot write: Too many levels of symbolic links\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &instance) { return instance.param.name; });
+
+// /dev/stdout leads to the pipe through a link whose text names no file: the table goes down
+// the pipe, and nothing is made anywhere.
+TEST(OutputFiles, StandardOutputByItsNameIsWrittenThrough) {
   WorkDir dir;
   dir.write("data.csv", data);
-  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
-  const RunResult result = run_piped(dir, "", {"--table", "data.csv", "--output", "folder"});
-  EXPECT_EQ(result.err, "smrpower: folder: cannot write to a folder\n");
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(strays(dir, {"data.csv", "folder"}), std::vector<std::string>{});
+  const RunResult result = run_piped(dir, "", {"--table", "data.csv", "--output", "/dev/stdout"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, expected_table());
+  EXPECT_EQ(strays(dir, {"data.csv"}), std::vector<std::string>{});
 }
 
 // --- Runs that end before their table is complete ---
@@ -408,6 +468,9 @@ TEST(OutputFiles, BeyondTheFileSizeLimitIsAWriteError) {
 // A run that runs out of memory (an endless line under a small address-space limit) says so in
 // one line and leaves no temporary file.
 TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
+  if (!address_space_can_be_limited) {
+    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+  }
   WorkDir dir;
   const RunResult result = run_piped(dir, "", {"--table", "/dev/zero", "--output", "out.csv"}, [] {
     no_core_dump();
@@ -423,6 +486,9 @@ TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
 // A helper thread that cannot start (its stack, as large as the stack limit, does not fit in
 // the address space) leaves the work to the calling thread: the same table.
 TEST(OutputFiles, WithoutAHelperThreadTheTableIsTheSame) {
+  if (!address_space_can_be_limited) {
+    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+  }
   WorkDir dir;
   dir.write("data.csv", data);
   const RunResult result = run_piped(dir, "", {"--table", "data.csv"}, [] {
