@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -177,7 +178,13 @@ private:
     }
     evaluating_ = &block;
     try {
-      helper_ = std::jthread([&block, this] { evaluate_block(block); });
+      helper_ = std::jthread([&block, this] {
+        try {
+          evaluate_block(block);
+        } catch (...) {
+          helper_failure_ = std::current_exception(); // rethrown on the calling thread
+        }
+      });
     } catch (const std::system_error &) {
       evaluate_block(block); // no thread to be had: the work is done here, one block at a time
     }
@@ -195,6 +202,9 @@ private:
     }
     if (helper_.joinable()) {
       helper_.join();
+    }
+    if (helper_failure_) {
+      std::rethrow_exception(std::exchange(helper_failure_, nullptr));
     }
     Block &block = *evaluating_;
     evaluating_ = nullptr;
@@ -224,6 +234,7 @@ private:
   std::array<Block, 2> blocks_;
   unsigned filling_index_ = 0;
   Block *evaluating_ = nullptr;
+  std::exception_ptr helper_failure_;
   std::jthread helper_; // after the blocks, so that it is joined before they go
   std::optional<std::string> first_name_;
   std::vector<std::string> carried_;
