@@ -283,7 +283,8 @@ comma-separated):
   --zalpha Z            critical value of the one-sided test (default 1.64)
 
 Output:
-  -o, --output FILE     write the table to FILE (default: standard output)
+  -o, --output FILE     write the table to FILE (default: standard output),
+                        replaced when complete; a device or FIFO is written to
   --format csv|tsv|text output format (default csv; text aligns columns)
   --digits N            significant digits of the numbers, 1 to 17 (default 6)
 
