@@ -134,7 +134,6 @@ int run_plan(const Settings &settings) {
   TableWriter writer(output, settings.format, settings.digits);
   write_plan_table(writer, settings);
   writer.finish();
-  output.finish();
   output.commit();
   if (plot) {
     plot->commit();
