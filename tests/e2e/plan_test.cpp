@@ -150,22 +150,19 @@ TEST(Plan, TableAndPlotAreCommittedTogether) {
   WorkDir dir;
   dir.write("p.svg", "earlier plot\n");
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
-  const std::vector<std::string> power_table{"--plan", "--expected", "5", "--smr", "2"};
-  std::vector<std::string> args = power_table;
-  args.insert(args.end(), {"--plot", "p.svg", "--output", "folder"});
-  const RunResult into_a_folder = run_piped(dir, "", args);
-  EXPECT_EQ(into_a_folder.err, "smrpower: folder: cannot write to a folder\n");
-  EXPECT_EQ(into_a_folder.exit_status, 2);
-  EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
-
   ASSERT_EQ(::link(dir.file("p.svg").c_str(), dir.file("table.csv").c_str()), 0);
-  args = power_table;
-  args.insert(args.end(), {"--plot", "p.svg", "--output", "table.csv"});
-  const RunResult one_file = run_piped(dir, "", args);
-  EXPECT_EQ(one_file.err, "smrpower: --plot and --output name the same file\n");
-  EXPECT_EQ(one_file.exit_status, 2);
-  EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
-  EXPECT_EQ(files_in(dir).size(), 3U);
+  const std::map<std::string, std::string> errors_by_output{
+      {"folder", "smrpower: folder: cannot write to a folder\n"},
+      {"table.csv", "smrpower: --plot and --output name the same file\n"}};
+  for (const auto &[output, err] : errors_by_output) {
+    const RunResult result = run_piped(
+        dir, "",
+        {"--plan", "--expected", "5", "--smr", "2", "--plot", "p.svg", "--output", output});
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
+    EXPECT_EQ(files_in(dir).size(), 3U);
+  }
 }
 
 // An RGB picture decoded from a PNG file.
