@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -212,18 +214,35 @@ private:
       return;
     }
     evaluating_ = &block;
-    helper_ = std::jthread([&block, this] {
-      for (std::size_t i = 0; i < block.count; ++i) {
-        block.outcomes[i] = evaluate(block.records[i], settings_);
-      }
-    });
+    try {
+      helper_ = std::jthread([&block, this] {
+        try {
+          evaluate_block(block);
+        } catch (...) {
+          helper_failure_ = std::current_exception(); // rethrown on the calling thread
+        }
+      });
+    } catch (const std::system_error &) {
+      evaluate_block(block); // no thread to be had: the work is done here, one block at a time
+    }
+  }
+
+  void evaluate_block(Block &block) const {
+    for (std::size_t i = 0; i < block.count; ++i) {
+      block.outcomes[i] = evaluate(block.records[i], settings_);
+    }
   }
 
   void finish_evaluation() {
     if (evaluating_ == nullptr) {
       return;
     }
-    helper_.join();
+    if (helper_.joinable()) {
+      helper_.join();
+    }
+    if (helper_failure_) {
+      std::rethrow_exception(std::exchange(helper_failure_, nullptr));
+    }
     Block &block = *evaluating_;
     evaluating_ = nullptr;
     for (std::size_t i = 0; i < block.count; ++i) {
@@ -256,6 +275,7 @@ private:
   std::array<Block, 2> blocks_;
   unsigned filling_index_ = 0;
   Block *evaluating_ = nullptr;
+  std::exception_ptr helper_failure_;
   std::jthread helper_; // after the blocks, so that it is joined before they go
   std::optional<std::string> first_name_;
   std::vector<std::string> carried_;

@@ -4,8 +4,12 @@
 #include "cli/command_line_error.hpp"
 #include "cli/options.hpp"
 #include "cli/plan_mode.hpp"
+#include "cli/temporary_files.hpp"
+#include "signals/interrupts.hpp"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 
 namespace cli {
@@ -35,6 +39,12 @@ int run_mode(const Settings &settings) {
   return error_status;
 }
 
+int report_error(const char *message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "smrpower: %s\n", message);
+  return error_status;
+}
+
 } // namespace
 
 bool wants_command_line(int argc, const char *const *argv) {
@@ -45,7 +55,10 @@ bool wants_command_line(int argc, const char *const *argv) {
   return first.starts_with("--") || first == "-h";
 }
 
+// Any failure ends the run with one line and status 2; unwinding the stack removes the
+// temporary files, as a terminating signal's action does.
 int run_command_line(int argc, const char *const *argv) {
+  signals::install_interrupt_handlers(&remove_temporary_files);
   try {
     const Settings settings = parse_options(argc, argv);
     for (const auto &warning : settings.warnings) {
@@ -53,9 +66,11 @@ int run_command_line(int argc, const char *const *argv) {
     }
     return run_mode(settings);
   } catch (const CommandLineError &error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "smrpower: %s\n", error.what());
-    return error_status;
+    return report_error(error.what());
+  } catch (const std::bad_alloc &) {
+    return report_error("out of memory");
+  } catch (const std::exception &error) {
+    return report_error(error.what());
   }
 }
 

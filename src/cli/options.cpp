@@ -2,6 +2,7 @@
 
 #include "cli/command_line_error.hpp"
 #include "cli/exact_statistics.hpp"
+#include "cli/output_file.hpp"
 #include "cli/planning.hpp"
 #include "cli/text_number.hpp"
 
@@ -304,6 +305,10 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     plan.answer = PlanAnswer::power_table;
     require_each(plan.smr, is_positive, "--smr must be a positive number");
   }
+  require(!given.plot || !plan.plot.empty(), "--plot needs a file name, found an empty value");
+  require(plan.plot != "-", "--plot needs a file name: standard output takes the table");
+  require(plan.plot.empty() || !same_output_file(plan.plot, settings.output),
+          "--plot and --output name the same file");
   require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
           "--plot draws a power table: give --expected and --smr");
 }
@@ -383,7 +388,8 @@ comma-separated):
   --alpha A             or its level, 0 < A < 0.5
 
 Output:
-  -o, --output FILE     write the table to FILE (default: standard output)
+  -o, --output FILE     write the table to FILE (default: standard output),
+                        replaced when complete; a device or FIFO is written to
   --format csv|tsv|text output format (default csv; text aligns columns)
   --digits N            significant digits of the figures, 1 to 17 (default 6)
   --decimals N          or fixed decimal places, 0 to 17

@@ -1,11 +1,15 @@
 #include "cli/output_file.hpp"
 
 #include "cli/command_line_error.hpp"
+#include "cli/temporary_files.hpp"
+#include "signals/interrupts.hpp"
 
+#include <array>
 #include <cerrno>
-#include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -13,44 +17,52 @@
 namespace cli {
 namespace {
 
-// The temporary files being written (a table and a plot at most), removed by the handler of a
-// terminating signal so that an interrupted run leaves nothing behind. Fixed buffers: the
-// handler may not allocate.
-constexpr std::size_t watched_slots = 4;
-constexpr std::size_t longest_watched_path = 4096;
-char watched_paths[watched_slots][longest_watched_path];
+// As many symbolic links as the system itself follows in one path.
+constexpr int most_links_followed = 40;
+// The temporary file's name is the file's with a dot before it and ".XXXXXX" after it.
+constexpr std::size_t temporary_name_extra = 8;
 
-void remove_watched_and_die(int signal_number) {
-  for (auto &path : watched_paths) {
-    if (path[0] != '\0') {
-      ::unlink(path);
-    }
-  }
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+std::string system_message() { return std::strerror(errno); }
+
+std::string folder_of(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The slot now holding the path, or -1 when none is free (the file is then not watched).
-int watch_for_interrupts(const std::string &temporary_path) {
-  if (temporary_path.size() >= longest_watched_path) {
-    return -1;
-  }
-  for (std::size_t slot = 0; slot < watched_slots; ++slot) {
-    if (watched_paths[slot][0] == '\0') {
-      std::memcpy(watched_paths[slot], temporary_path.c_str(), temporary_path.size() + 1);
-      for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(signal_number, remove_watched_and_die);
-      }
-      return static_cast<int>(slot);
-    }
-  }
-  return -1;
+std::string name_in_folder(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void stop_watching(int slot) {
-  if (slot >= 0) {
-    watched_paths[slot][0] = '\0';
+// The file that the path's final symbolic links lead to, which opening it would write to:
+// each link's text taken from the folder of the link. The path itself when it is no link.
+std::string follow_final_links(const std::string &path) {
+  std::string current = path;
+  for (int followed = 0; followed <= most_links_followed; ++followed) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return current;
+    }
+    std::vector<char> text(PATH_MAX);
+    const ssize_t size = ::readlink(current.c_str(), text.data(), text.size());
+    if (size < 0) {
+      return current;
+    }
+    const std::string target(text.data(), static_cast<std::size_t>(size));
+    current = target.starts_with('/') ? target : folder_of(current) + target;
   }
+  errno = ELOOP;
+  throw CommandLineError(path + ": cannot write: " + system_message());
+}
+
+// The temporary file's name pattern for mkstemp, in the target's folder; a name too long to
+// take the additions is shortened.
+std::string temporary_pattern(const std::string &target) {
+  std::string name = name_in_folder(target);
+  if (name.size() + temporary_name_extra > NAME_MAX) {
+    name.resize(NAME_MAX - temporary_name_extra);
+  }
+  return folder_of(target) + "." + name + ".XXXXXX";
 }
 
 // The permissions a newly created file gets: 0666 less the process's umask.
@@ -60,7 +72,34 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-std::string system_message() { return std::strerror(errno); }
+// The replaced file's owner, group and mode for the new one, as far as the user may give them
+// (as sort -o keeps them): an owner that only the superuser may give, or a group the user is
+// not in, is left as it comes. The mode goes last, as a change of owner may clear set-user-ID.
+void take_owner_and_mode(int fd, const struct stat &replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+    // the user's own group stays
+  }
+  ::fchmod(fd, replaced.st_mode & 07777);
+}
+
+// Writes all the bytes; false, with errno set, when the file takes no more.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// A device or FIFO that has no use for fsync says EINVAL.
+bool make_durable(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
 
 } // namespace
 
@@ -69,61 +108,127 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
     fd_ = STDOUT_FILENO;
     return;
   }
-  const auto slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = directory + "." + base + ".XXXXXX";
+  // What the path leads to is the system's to say (/dev/stdout leads to a pipe through a link
+  // that names none); where a regular file's temporary file goes, the links' text says.
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    throw CommandLineError(path + ": cannot write to a folder");
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    way_ = Way::write_through;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      fail("open");
+    }
+    return;
+  }
+  target_ = follow_final_links(path);
+  if (!exists) {
+    way_ = Way::replace;
+    open_temporary_beside(target_);
+    ::fchmod(fd_, new_file_mode());
+  } else if (status.st_nlink > 1) {
+    way_ = Way::copy_into;
+    open_temporary_beside(target_);
+  } else {
+    way_ = Way::replace;
+    open_temporary_beside(target_);
+    take_owner_and_mode(fd_, status);
+  }
+}
+
+// An interrupt waits until the new temporary file is watched, so that none is left behind.
+void OutputFile::open_temporary_beside(const std::string &target) {
+  const std::string pattern = temporary_pattern(target);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const signals::DeferInterrupts defer;
   fd_ = ::mkstemp(name.data());
   if (fd_ < 0) {
-    throw CommandLineError(path + ": cannot create: " + system_message());
+    throw CommandLineError(path_ + ": cannot create: " + system_message());
   }
   temporary_path_ = name.data();
-  watched_slot_ = watch_for_interrupts(temporary_path_);
-  ::fchmod(fd_, new_file_mode());
+  watched_slot_ = watch_temporary_file(temporary_path_);
 }
 
 OutputFile::~OutputFile() {
-  if (temporary_path_.empty()) {
+  if (way_ == Way::standard_output) {
     return;
   }
   ::close(fd_);
-  if (!committed_) {
+  if (!temporary_path_.empty() && !(committed_ && way_ == Way::replace)) {
     ::unlink(temporary_path_.c_str());
   }
-  stop_watching(watched_slot_);
+  stop_watching_temporary_file(watched_slot_);
 }
 
-void OutputFile::fail(const std::string &what) {
-  const std::string name = temporary_path_.empty() ? "standard output" : path_;
+void OutputFile::fail(const std::string &what) const {
+  const std::string name = way_ == Way::standard_output ? "standard output" : path_;
   throw CommandLineError(name + ": cannot " + what + ": " + system_message());
 }
 
 void OutputFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      fail("write");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+  if (!write_all(fd_, bytes)) {
+    fail("write");
   }
 }
 
-void OutputFile::commit() {
-  if (temporary_path_.empty()) {
-    return;
-  }
-  if (::fsync(fd_) != 0 && errno != EINVAL) {
+void OutputFile::finish() {
+  if (!finished_ && way_ != Way::standard_output && !make_durable(fd_)) {
     fail("write");
   }
-  if (::rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+  finished_ = true;
+}
+
+void OutputFile::commit() {
+  finish();
+  if (way_ == Way::replace && ::rename(temporary_path_.c_str(), target_.c_str()) != 0) {
     fail("rename the temporary file to it");
   }
+  if (way_ == Way::copy_into) {
+    copy_into_target();
+  }
   committed_ = true;
+}
+
+// The file is truncated only now that the whole output is ready in the temporary file.
+void OutputFile::copy_into_target() {
+  const int into = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (into < 0) {
+    fail("open");
+  }
+  std::array<char, 65536> chunk{};
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd_, chunk.data(), chunk.size(), offset);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got == 0) {
+      break;
+    }
+    if (got < 0 || !write_all(into, {chunk.data(), static_cast<std::size_t>(got)})) {
+      const int error = errno;
+      ::close(into);
+      errno = error;
+      fail("write");
+    }
+    offset += got;
+  }
+  if (!make_durable(into) || ::close(into) != 0) {
+    fail("write");
+  }
+}
+
+bool same_output_file(const std::string &first, const std::string &second) {
+  if (first == second) {
+    return true;
+  }
+  struct stat first_status {};
+  struct stat second_status {};
+  return ::stat(first.c_str(), &first_status) == 0 && ::stat(second.c_str(), &second_status) == 0 &&
+         first_status.st_dev == second_status.st_dev && first_status.st_ino == second_status.st_ino;
 }
 
 } // namespace cli

@@ -126,20 +126,23 @@ LineChart power_chart(const Settings &settings) {
 
 } // namespace
 
+// Table and plot are both written out in full before either is given its name, so that a
+// failure of one leaves the earlier files of both as they were.
 int run_plan(const Settings &settings) {
   OutputFile output(settings.output);
-  TableWriter writer(output, settings.format, settings.numbers);
-  write_plan_table(writer, settings);
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {
     plot.emplace(settings.plan.plot);
     plot->write(render_svg(power_chart(settings)));
+    plot->finish();
   }
+  TableWriter writer(output, settings.format, settings.numbers);
+  write_plan_table(writer, settings);
   writer.finish();
+  output.commit();
   if (plot) {
     plot->commit();
   }
-  output.commit();
   return 0;
 }
 

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,9 +41,6 @@ void runtime_startup() {
     hold_console_output();
   }
   set_before_report_step(&hand_over_console_output_before_report);
-  // A write beyond the file-size limit then fails with EFBIG and is reported as a full disk,
-  // instead of the signal ending the process with the buffered rows lost.
-  std::signal(SIGXFSZ, SIG_IGN);
   install_interrupt_handlers();
   std::atexit(&end_of_run);
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace e2e {
@@ -164,9 +166,39 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"TableOptions",
                       {"--smr", "2", "--power", "0.8", "--method", "classic"},
                       "smrpower: --method belongs to --table, not --plan\n"},
+        PlanErrorCase{"PlotToStandardOutput",
+                      {"--expected", "5", "--smr", "2", "--plot", "-"},
+                      "smrpower: --plot needs a file name: standard output takes the table\n"},
+        PlanErrorCase{"PlotWithoutAName",
+                      {"--expected", "5", "--smr", "2", "--plot", ""},
+                      "smrpower: --plot needs a file name, found an empty value\n"},
+        PlanErrorCase{"PlotOverTheTable",
+                      {"--expected", "5", "--smr", "2", "--plot", "plan.csv"},
+                      "smrpower: --plot and --output name the same file\n"},
         PlanErrorCase{"BothModes",
                       {"--smr", "2", "--power", "0.8", "--table", "x.csv"},
                       "smrpower: --table and --plan are separate modes\n"}));
+
+// Table and plot change together or not at all: a table that cannot be written leaves the
+// earlier plot as it was, and two names of one file are refused.
+TEST(Plan, TableAndPlotAreCommittedTogether) {
+  WorkDir dir;
+  dir.write("p.svg", "earlier plot\n");
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::link(dir.file("p.svg").c_str(), dir.file("table.csv").c_str()), 0);
+  const std::map<std::string, std::string> errors_by_output{
+      {"folder", "smrpower: folder: cannot write to a folder\n"},
+      {"table.csv", "smrpower: --plot and --output name the same file\n"}};
+  for (const auto &[output, err] : errors_by_output) {
+    const RunResult result = run_piped(
+        dir, "",
+        {"--plan", "--expected", "5", "--smr", "2", "--plot", "p.svg", "--output", output});
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(dir.read("p.svg"), "earlier plot\n");
+    EXPECT_EQ(files_in(dir).size(), 3U);
+  }
+}
 
 // An RGB picture decoded from a PNG file.
 struct Picture {
