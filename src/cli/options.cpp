@@ -77,7 +77,9 @@ void require_each(const std::vector<double> &values, bool (*valid)(double),
 }
 
 bool is_positive(double value) { return value > 0.0; }
-bool is_a_planned_count(double value) { return value > 0.0 && value <= largest_count; }
+bool is_a_planned_count(double value) {
+  return value >= smallest_expected && value <= largest_count;
+}
 bool is_above_one(double value) { return value > 1.0; }
 
 // CLI11 words this "The following arguments were not expected: ..."; say it in the program's
@@ -182,7 +184,8 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   }
   if (!given.expected.empty()) {
     plan.expected = number_list("--expected", given.expected);
-    require_each(plan.expected, is_a_planned_count, "--expected must be positive, at most 1e10");
+    require_each(plan.expected, is_a_planned_count,
+                 "--expected must be at least 1e-298, at most 1e10");
   }
   if (!given.power.empty()) {
     plan.power = number_list("--power", given.power);
