@@ -41,9 +41,8 @@ TEST_F(ClassicStatistics, ZpowerIsPositiveWhenThePowerIsBelowOneHalf) {
   EXPECT_LT(results.power, 0.5);
 }
 
-// The dialogue's series can overshoot 1 by a few units in the last place of a 32-bit real, which
-// the dialogue's four decimals hide: at full precision the probabilities are held to [0, 1].
-// Here its p-value is 1 - 1.0000001 and its power (1 - 1.0000001) / 2 before that.
+// The dialogue's series can overshoot 1 by a unit in the last place of a 32-bit real: its
+// p-value and power here are -1.19e-07 before they are held within [0, 1].
 TEST_F(ClassicStatistics, ProbabilitiesAreHeldWithinZeroAndOne) {
   const RecordResults excess = classic_results(315000.0F, 300000.0F, {1.64, 2.0, 0.95});
   EXPECT_EQ(excess.p_one_sided, 0.0);
