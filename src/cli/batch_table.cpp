@@ -1,5 +1,6 @@
 #include "cli/batch_table.hpp"
 
+#include "cli/block_budget.hpp"
 #include "cli/classic_statistics.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/exact_statistics.hpp"
@@ -19,10 +20,6 @@
 
 namespace cli {
 namespace {
-
-// Records read, evaluated and written together: large enough that starting a thread per block
-// costs nothing, small enough to keep memory flat.
-constexpr std::size_t block_size = 8192;
 
 const std::vector<std::string> result_names{
     "O",      "E",           "SMR",         "lower",
@@ -103,9 +100,10 @@ std::string joined_names(const std::vector<std::string> &names) {
 // while the reader fills the other block, then written on the main thread.
 struct Block {
   std::string source; // the name of the table the records come from
-  std::vector<TableRecord> records{block_size};
-  std::vector<Outcome> outcomes{block_size};
+  std::vector<TableRecord> records{block_records};
+  std::vector<Outcome> outcomes{block_records};
   std::size_t count = 0;
+  std::size_t bytes = 0; // held by the records filled in
 };
 
 class BatchRun {
@@ -141,7 +139,8 @@ private:
     Block *filling = &blocks_[filling_index_];
     filling->source = reader.lines().name();
     while (reader.next(filling->records[filling->count])) {
-      if (++filling->count == block_size) {
+      filling->bytes += bytes_held(filling->records[filling->count]);
+      if (block_is_full(++filling->count, filling->bytes)) {
         hand_over(*filling);
         filling = &blocks_[filling_index_];
         filling->source = reader.lines().name();
@@ -172,6 +171,7 @@ private:
     filling_index_ ^= 1U;
     if (errors_.count() > 0 || block.count == 0) {
       block.count = 0; // nothing will be written: the remaining lines are only checked
+      block.bytes = 0;
       return;
     }
     evaluating_ = &block;
@@ -199,6 +199,7 @@ private:
       }
     }
     block.count = 0;
+    block.bytes = 0;
   }
 
   void count_record(const TableRecord &record) {
