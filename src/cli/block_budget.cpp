@@ -21,6 +21,8 @@ std::size_t bytes_held(const TableRecord &record) {
   return bytes;
 }
 
-bool block_is_full(std::size_t records, std::size_t /*bytes*/) { return records >= block_records; }
+bool block_is_full(std::size_t records, std::size_t bytes) {
+  return records >= block_records || bytes >= block_bytes;
+}
 
 } // namespace cli
