@@ -3,6 +3,7 @@
 #include "cli/block_budget.hpp"
 #include "cli/classic_statistics.hpp"
 #include "cli/command_line_error.hpp"
+#include "cli/evaluation_count.hpp"
 #include "cli/exact_statistics.hpp"
 #include "cli/input_errors.hpp"
 #include "cli/output_file.hpp"
@@ -11,6 +12,7 @@
 #include "cli/table_writer.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -141,14 +143,19 @@ private:
     while (reader.next(filling->records[filling->count])) {
       filling->bytes += bytes_held(filling->records[filling->count]);
       if (block_is_full(++filling->count, filling->bytes)) {
+        show_progress(reader);
         hand_over(*filling);
         filling = &blocks_[filling_index_];
         filling->source = reader.lines().name();
-        progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
-                         counts_.records);
       }
     }
+    show_progress(reader);
     hand_over(*filling);
+  }
+
+  void show_progress(const TableReader &reader) {
+    progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
+                     counts_.records);
   }
 
   // The first table sets the output's columns; the others must carry the same ones.
@@ -175,10 +182,13 @@ private:
       return;
     }
     evaluating_ = &block;
+    evaluated_.start();
     helper_ = std::jthread([&block, this] {
       for (std::size_t i = 0; i < block.count; ++i) {
         block.outcomes[i] = evaluate(block.records[i], settings_);
+        evaluated_.add_one();
       }
+      evaluated_.finish();
     });
   }
 
@@ -186,6 +196,10 @@ private:
     if (evaluating_ == nullptr) {
       return;
     }
+    // A slow record (the classic method's series at counts near 10^9) shows on the progress.
+    evaluated_.wait(std::chrono::milliseconds(100), [this](std::size_t evaluated) {
+      progress_.update_records(counts_.records + evaluated);
+    });
     helper_.join();
     Block &block = *evaluating_;
     evaluating_ = nullptr;
@@ -216,7 +230,8 @@ private:
   std::array<Block, 2> blocks_;
   unsigned filling_index_ = 0;
   Block *evaluating_ = nullptr;
-  std::jthread helper_; // after the blocks, so that it is joined before they go
+  EvaluationCount evaluated_; // of the block being evaluated
+  std::jthread helper_;       // after the blocks, so that it is joined before they go
   std::optional<std::string> first_name_;
   std::vector<std::string> carried_;
   RecordCounts counts_;
