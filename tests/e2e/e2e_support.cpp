@@ -84,26 +84,6 @@ bool reap(pid_t pid, int &status, Deadline deadline) {
   }
 }
 
-// Writes the bytes to a non-blocking handle as the reader takes them, until the deadline.
-bool write_all_by(int fd, const std::string &bytes, Deadline deadline) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count > 0) {
-      written += static_cast<std::size_t>(count);
-      continue;
-    }
-    if (count < 0 && errno != EAGAIN && errno != EINTR) {
-      return true; // the reader has gone: what it did not take is its own business
-    }
-    pollfd fds{fd, POLLOUT, 0};
-    if (::poll(&fds, 1, milliseconds_left(deadline)) == 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 } // namespace
 
 Deadline deadline_after(std::chrono::milliseconds wait) {
@@ -134,6 +114,25 @@ bool wait_for_exit(pid_t pid, RunResult &result, Deadline deadline) {
   ADD_FAILURE() << "smrpower (process " << pid << ") did not end in time: killed";
   kill_and_reap(pid, &result);
   return false;
+}
+
+bool write_by(int fd, const std::string &bytes, Deadline deadline) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      return true; // the reader has gone: what it did not take is its own business
+    }
+    pollfd fds{fd, POLLOUT, 0};
+    if (::poll(&fds, 1, milliseconds_left(deadline)) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool waits_for_fifo_partner(pid_t pid) {
@@ -399,7 +398,7 @@ std::thread feed_fifo(const std::string &path, std::string bytes) {
       ADD_FAILURE() << "nobody opened " << path << " for reading in time";
       return;
     }
-    if (!write_all_by(fd, bytes, deadline)) {
+    if (!write_by(fd, bytes, deadline)) {
       ADD_FAILURE() << "the reader of " << path << " did not take its bytes in time";
     }
     ::close(fd);

@@ -56,6 +56,10 @@ bool wait_for_exit(pid_t pid, RunResult &result, Deadline deadline = deadline_af
 // test has already failed or ended.
 void kill_and_reap(pid_t pid, RunResult *result = nullptr);
 
+// Writes the bytes to a non-blocking handle as its reader takes them. False when the deadline
+// passes first; true when everything is written or the reader has gone.
+bool write_by(int fd, const std::string &bytes, Deadline deadline = deadline_after());
+
 // Whether the process sleeps in opening a FIFO whose other end nobody holds (the kernel's wait
 // for a partner, as /proc shows it). False once the process has ended.
 bool waits_for_fifo_partner(pid_t pid);

@@ -197,7 +197,6 @@ public:
     while (std::chrono::steady_clock::now() < deadline) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd_ >= 0) {
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         return true;
       }
       if (errno != ENXIO) {
@@ -208,7 +207,9 @@ public:
     return false;
   }
 
-  void write(const std::string &text) { (void)!::write(fd_, text.data(), text.size()); }
+  void write(const std::string &text) {
+    EXPECT_TRUE(write_by(fd_, text)) << "the run did not read its data in time";
+  }
 
 private:
   std::string path_;
