@@ -240,6 +240,7 @@ TEST_F(ResultsOnAFifo, WaitsForAReaderThatComesLate) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_FALSE(ended) << "the run ended, its rows lost, before anybody read them";
+  EXPECT_TRUE(waits_for_fifo_partner(run)) << "the run is not waiting at the FIFO's open";
   const std::string received = read_fifo(fifo_);
   expect_whole_run(finish_with(run, dir_, {}), received);
 }
