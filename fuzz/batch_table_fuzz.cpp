@@ -26,9 +26,10 @@ bool is_probability(double p) { return p >= 0.0 && p <= 1.0; }
 
 void check_figures(const cli::TableRecord &record) {
   check(record.observed >= 0.0 && record.observed == std::floor(record.observed));
-  check(record.expected > 0.0 && record.expected <= cli::largest_count);
+  check(record.expected >= cli::smallest_expected && record.expected <= cli::largest_count);
   const cli::RecordResults results =
       cli::exact_results(record.observed, record.expected, cli::StudyDesign{});
+  check(std::isfinite(results.lower) && std::isfinite(results.upper));
   check(results.lower <= results.smr && results.smr <= results.upper);
   check(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&
         is_probability(*results.p_mid_two_sided) && is_probability(results.power) &&

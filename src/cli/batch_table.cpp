@@ -1,7 +1,9 @@
 #include "cli/batch_table.hpp"
 
+#include "cli/block_budget.hpp"
 #include "cli/classic_statistics.hpp"
 #include "cli/command_line_error.hpp"
+#include "cli/evaluation_count.hpp"
 #include "cli/exact_statistics.hpp"
 #include "cli/input_errors.hpp"
 #include "cli/output_file.hpp"
@@ -11,6 +13,7 @@
 #include "cli/text_number.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -22,10 +25,6 @@
 
 namespace cli {
 namespace {
-
-// Records read, evaluated and written together: large enough that starting a thread per block
-// costs nothing, small enough to keep memory flat.
-constexpr std::size_t block_size = 8192;
 
 // The name of the column that says which table a row comes from, when there are several.
 constexpr const char *file_column = "file";
@@ -140,9 +139,10 @@ std::string joined_names(const std::vector<std::string> &names) {
 struct Block {
   std::string source; // the name of the table the records come from, for messages
   std::string file;   // the same as given: "-" for standard input
-  std::vector<TableRecord> records{block_size};
-  std::vector<Outcome> outcomes{block_size};
+  std::vector<TableRecord> records{block_records};
+  std::vector<Outcome> outcomes{block_records};
   std::size_t count = 0;
+  std::size_t bytes = 0; // held by the records filled in
 };
 
 class BatchRun {
@@ -179,16 +179,22 @@ private:
     filling->source = reader.lines().name();
     filling->file = path;
     while (reader.next(filling->records[filling->count])) {
-      if (++filling->count == block_size) {
+      filling->bytes += bytes_held(filling->records[filling->count]);
+      if (block_is_full(++filling->count, filling->bytes)) {
+        show_progress(reader);
         hand_over(*filling);
         filling = &blocks_[filling_index_];
         filling->source = reader.lines().name();
         filling->file = path;
-        progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
-                         counts_.records);
       }
     }
+    show_progress(reader);
     hand_over(*filling);
+  }
+
+  void show_progress(const TableReader &reader) {
+    progress_.update(reader.lines().name(), reader.lines().bytes_read(), reader.lines().size(),
+                     counts_.records);
   }
 
   // The first table sets the output's columns; the others must carry the same ones.
@@ -211,9 +217,11 @@ private:
     filling_index_ ^= 1U;
     if (errors_.count() > 0 || block.count == 0) {
       block.count = 0; // nothing will be written: the remaining lines are only checked
+      block.bytes = 0;
       return;
     }
     evaluating_ = &block;
+    evaluated_.start();
     try {
       helper_ = std::jthread([&block, this] {
         try {
@@ -221,15 +229,18 @@ private:
         } catch (...) {
           helper_failure_ = std::current_exception(); // rethrown on the calling thread
         }
+        evaluated_.finish();
       });
     } catch (const std::system_error &) {
       evaluate_block(block); // no thread to be had: the work is done here, one block at a time
+      evaluated_.finish();
     }
   }
 
-  void evaluate_block(Block &block) const {
+  void evaluate_block(Block &block) {
     for (std::size_t i = 0; i < block.count; ++i) {
       block.outcomes[i] = evaluate(block.records[i], settings_);
+      evaluated_.add_one();
     }
   }
 
@@ -237,6 +248,10 @@ private:
     if (evaluating_ == nullptr) {
       return;
     }
+    // A slow record (the classic method's series at counts near 10^9) shows on the progress.
+    evaluated_.wait(std::chrono::milliseconds(100), [this](std::size_t evaluated) {
+      progress_.update_records(counts_.records + evaluated);
+    });
     if (helper_.joinable()) {
       helper_.join();
     }
@@ -256,6 +271,7 @@ private:
       }
     }
     block.count = 0;
+    block.bytes = 0;
   }
 
   // Rows from several tables say which one each comes from.
@@ -275,6 +291,7 @@ private:
   std::array<Block, 2> blocks_;
   unsigned filling_index_ = 0;
   Block *evaluating_ = nullptr;
+  EvaluationCount evaluated_; // of the block being evaluated
   std::exception_ptr helper_failure_;
   std::jthread helper_; // after the blocks, so that it is joined before they go
   std::optional<std::string> first_name_;

@@ -4,6 +4,7 @@
 #include "stats/evaluate_record.hpp"
 #include "stats/study_record.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,13 @@ namespace {
 
 [[noreturn]] void throw_math_error(stats::MathErrorKind, const char *function_name) {
   throw ClassicFault(std::string("the classic method fails in ") + function_name);
+}
+
+// The dialogue's p-value and power come from series summed in 32-bit reals, which can overshoot
+// 1 by a unit in the last place: 1 - s, or (1 - s) / 2, is then a little below 0 (-1.19e-07).
+// Such a rounding is given as the probability it stands for, held within [0, 1].
+double within_zero_and_one(float probability) {
+  return std::clamp(static_cast<double>(probability), 0.0, 1.0);
 }
 
 } // namespace
@@ -52,9 +60,9 @@ RecordResults classic_results(float O, float E, const StudyDesign &design) {
   results.smr = record.smr;
   results.lower = record.ci_lower;
   results.upper = record.ci_upper;
-  results.p_one_sided = record.p_value;
+  results.p_one_sided = within_zero_and_one(record.p_value);
   results.zpower = negative ? -static_cast<double>(record.zpower) : record.zpower;
-  results.power = record.power;
+  results.power = within_zero_and_one(record.power);
   return results;
 }
 

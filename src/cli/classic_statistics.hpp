@@ -22,7 +22,8 @@ void install_classic_fault_handlers();
 
 // The figures of the record as the dialogue computes them from 32-bit inputs: O and E as the
 // dialogue would read them, zalpha and the theoretical SMR from the design. The limits are
-// always at 95%. p_one_sided is the dialogue's p-value; zpower carries its sign; the two-sided
+// always at 95%. p_one_sided is the dialogue's p-value and power its power, each held within
+// [0, 1] against the overshoot of its 32-bit series; zpower carries its sign; the two-sided
 // p-values and the exact power are not part of this method and stay empty.
 RecordResults classic_results(float O, float E, const StudyDesign &design);
 

@@ -129,7 +129,8 @@ RecordResults exact_results(double O, double E, const StudyDesign &design) {
   results.upper = limits.upper / E;
   results.p_one_sided = O >= E ? tails.upper : tails.lower;
   results.p_two_sided = std::min(1.0, 2.0 * smaller_tail);
-  results.p_mid_two_sided = std::min(1.0, 2.0 * smaller_tail - tails.point);
+  // Each tail holds P(X = O), so the mid-P is at least P(X = O); the bounds only catch rounding.
+  results.p_mid_two_sided = std::clamp(2.0 * smaller_tail - tails.point, 0.0, 1.0);
   results.zpower = sqrt_zpower(E, design.smr_theor, design.zalpha);
   results.power = normal_upper_tail(results.zpower);
   results.power_exact = exact_test_power(E, design.smr_theor, design.zalpha);

@@ -12,6 +12,12 @@ namespace cli {
 // any study, and within the range where the incomplete gamma functions converge.
 inline constexpr double largest_count = 1e10;
 
+// The smallest E the figures are computed for. O / E and the limits / E must stay finite for
+// every O up to largest_count at every level: the upper limit of O = 1e10 stays below 1.0001e10
+// even at a level of 1 - 1e-16, and 1.0001e10 / 1e-298 is about 1.0e308, within the largest
+// double (1.8e308). Below it lie no real studies, only a typing slip or a lost exponent.
+inline constexpr double smallest_expected = 1e-298;
+
 // Garwood limits of a Poisson mean for the count O at the confidence level (0 < level < 1):
 // lower = G^-1(alpha/2; O), upper = G^-1(1 - alpha/2; O + 1), G the gamma distribution,
 // alpha = 1 - level. The lower limit of O = 0 is 0.
@@ -45,7 +51,7 @@ double sqrt_zpower(double E, double smr_theor, double zalpha);
 double normal_upper_tail(double z); // 1 - Phi(z)
 
 // Every figure of a record by the exact method. O is a whole number, 0 <= O <= largest_count,
-// 0 < E <= largest_count.
+// smallest_expected <= E <= largest_count.
 RecordResults exact_results(double O, double E, const StudyDesign &design);
 
 } // namespace cli

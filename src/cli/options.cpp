@@ -105,7 +105,9 @@ int whole_number(const std::string &option, const OptionText &given, int smalles
 }
 
 bool is_positive(double value) { return value > 0.0; }
-bool is_a_planned_count(double value) { return value > 0.0 && value <= largest_count; }
+bool is_a_planned_count(double value) {
+  return value >= smallest_expected && value <= largest_count;
+}
 bool is_above_one(double value) { return value > 1.0; }
 
 // CLI11 words this "The following arguments were not expected: ..."; say it in the program's
@@ -283,7 +285,8 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   }
   if (given.expected.given) {
     plan.expected = number_list("--expected", given.expected.text);
-    require_each(plan.expected, is_a_planned_count, "--expected must be positive, at most 1e10");
+    require_each(plan.expected, is_a_planned_count,
+                 "--expected must be at least 1e-298, at most 1e10");
   }
   if (given.power.given) {
     plan.power = number_list("--power", given.power.text);

@@ -3,6 +3,7 @@
 #include "cli/exact_statistics.hpp"
 #include "cli/output_file.hpp"
 #include "cli/planning.hpp"
+#include "cli/progress.hpp"
 #include "cli/svg_plot.hpp"
 #include "cli/table_writer.hpp"
 #include "cli/text_number.hpp"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,10 +42,12 @@ std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
 template <typename Answers>
 void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
                  const std::vector<GivenNumber> &outer, const std::vector<GivenNumber> &inner,
-                 double zalpha, Answers answers) {
+                 double zalpha, Progress &progress, Answers answers) {
   writer.header(numeric_columns(names));
+  std::uint64_t row = 0;
   for (const auto &first : outer) {
     for (const auto &second : inner) {
+      progress.update_steps("plan", row++, outer.size() * inner.size());
       const auto [sqrt_answer, exact_answer] = answers(first.value, second.value);
       writer.number(zalpha);
       writer.number_as_given(first.text);
@@ -55,27 +59,27 @@ void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
   }
 }
 
-void write_plan_table(TableWriter &writer, const Settings &settings) {
+void write_plan_table(TableWriter &writer, const Settings &settings, Progress &progress) {
   const PlanSettings &plan = settings.plan;
   const double zalpha = settings.design.zalpha;
   switch (plan.answer) {
   case PlanAnswer::expected_needed:
     write_pairs(writer, {"zalpha", "power", "SMR", "E_sqrt", "E_exact"}, plan.power, plan.smr,
-                zalpha, [zalpha](double power, double smr) {
+                zalpha, progress, [zalpha](double power, double smr) {
                   return std::pair{sqrt_expected_needed(smr, power, zalpha),
                                    exact_expected_needed(smr, power, zalpha)};
                 });
     break;
   case PlanAnswer::detectable_smr:
     write_pairs(writer, {"zalpha", "power", "E", "SMR_sqrt", "SMR_exact"}, plan.power,
-                plan.expected, zalpha, [zalpha](double power, double E) {
+                plan.expected, zalpha, progress, [zalpha](double power, double E) {
                   return std::pair{sqrt_detectable_smr(E, power, zalpha),
                                    exact_detectable_smr(E, power, zalpha)};
                 });
     break;
   case PlanAnswer::power_table:
     write_pairs(writer, {"zalpha", "E", "SMR", "power", "power_exact"}, plan.expected, plan.smr,
-                zalpha, [zalpha](double E, double smr) {
+                zalpha, progress, [zalpha](double E, double smr) {
                   return std::pair{sqrt_power(E, smr, zalpha), exact_test_power(E, smr, zalpha)};
                 });
     break;
@@ -97,7 +101,7 @@ PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colou
   return plotted;
 }
 
-LineChart power_chart(const Settings &settings) {
+LineChart power_chart(const Settings &settings, Progress &progress) {
   const double zalpha = settings.design.zalpha;
   LineChart chart;
   std::string shown_zalpha;
@@ -113,6 +117,7 @@ LineChart power_chart(const Settings &settings) {
   for (std::size_t i = 0; i < settings.plan.smr.size(); ++i) {
     const double smr = settings.plan.smr[i].value;
     const char *colour = curve_colours[i % curve_colours.size()];
+    progress.update_steps("plot", i, settings.plan.smr.size());
     chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, false));
     chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, true));
     std::string label = "SMR ";
@@ -130,14 +135,16 @@ LineChart power_chart(const Settings &settings) {
 // failure of one leaves the earlier files of both as they were.
 int run_plan(const Settings &settings) {
   OutputFile output(settings.output);
+  Progress progress;
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {
     plot.emplace(settings.plan.plot);
-    plot->write(render_svg(power_chart(settings)));
+    plot->write(render_svg(power_chart(settings, progress)));
     plot->finish();
   }
   TableWriter writer(output, settings.format, settings.numbers);
-  write_plan_table(writer, settings);
+  write_plan_table(writer, settings, progress);
+  progress.erase();
   writer.finish();
   output.commit();
   if (plot) {

@@ -7,6 +7,7 @@
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cli {
@@ -27,6 +28,65 @@ double last_expected_with_count(double c, double alpha) {
 // The Poisson mean at which P(X >= c) equals p.
 double mean_with_upper_tail(double c, double p) { return boost::math::gamma_p_inv(c, p, policy); }
 
+// Whether the last E of the stretch with critical count c reaches the power. Along c this is
+// false up to the answer's stretch and true from it on: the power at a stretch's end,
+// P(X >= c | SMR x E_c) with P(X >= c | E_c) = alpha, grows with c (E_c grows like
+// c - z sqrt(c), so SMR x E_c pulls away from c).
+bool stretch_end_reaches(double c, double smr, double power, double alpha) {
+  return poisson_tails(c, last_expected_with_count(c, alpha) * smr).upper >= power;
+}
+
+// Two critical counts: none at or below `below` reaches the power (0 stands for no count at
+// all), `reaching` does.
+struct CountBracket {
+  double below;
+  double reaching;
+};
+
+// From a count that reaches the power, steps that double downwards to one that does not.
+template <typename Reaches> CountBracket bracket_downwards(double reaching, Reaches reaches) {
+  for (double step = 1.0;; step *= 2.0) {
+    const double lower = reaching - step;
+    if (lower < 1.0) {
+      return {0.0, reaching};
+    }
+    if (!reaches(lower)) {
+      return {lower, reaching};
+    }
+    reaching = lower;
+  }
+}
+
+// From a count that does not reach the power, steps that double upwards to one that does.
+template <typename Reaches> CountBracket bracket_upwards(double below, Reaches reaches) {
+  for (double step = 1.0; below < largest_critical_count; step *= 2.0) {
+    const double higher = std::min(largest_critical_count, below + step);
+    if (reaches(higher)) {
+      return {below, higher};
+    }
+    below = higher;
+  }
+  throw CommandLineError("the exact test needs more expected deaths than can be planned");
+}
+
+// The first critical count whose stretch reaches the power, by bracketing and halving over the
+// whole numbers: from the count near the square-root formula's E, steps that double outwards
+// find a count that does not reach the power and one that does, then halving closes on the
+// first. About 2 log2 of the distance evaluations, where walking c = 1, 2, 3, ... takes c.
+double first_count_reaching(double smr, double power, double zalpha) {
+  const double alpha = one_sided_alpha(zalpha);
+  const auto reaches = [&](double c) { return stretch_end_reaches(c, smr, power, alpha); };
+  const double start = std::min(
+      largest_critical_count, std::max(1.0, std::floor(sqrt_expected_needed(smr, power, zalpha))));
+  CountBracket bracket =
+      reaches(start) ? bracket_downwards(start, reaches) : bracket_upwards(start, reaches);
+  while (bracket.reaching - bracket.below > 1.0) {
+    const double middle = std::floor(bracket.below + (bracket.reaching - bracket.below) / 2.0);
+    (reaches(middle) ? bracket.reaching : bracket.below) = middle;
+  }
+  return bracket.reaching;
+}
+
 } // namespace
 
 double normal_quantile(double p) {
@@ -39,14 +99,7 @@ double sqrt_expected_needed(double smr, double power, double zalpha) {
 }
 
 double exact_expected_needed(double smr, double power, double zalpha) {
-  const double alpha = one_sided_alpha(zalpha);
-  for (double c = 1.0; c <= largest_critical_count; c += 1.0) {
-    const double stretch_end = last_expected_with_count(c, alpha);
-    if (poisson_tails(c, stretch_end * smr).upper >= power) {
-      return mean_with_upper_tail(c, power) / smr;
-    }
-  }
-  throw CommandLineError("the exact test needs more expected deaths than can be planned");
+  return mean_with_upper_tail(first_count_reaching(smr, power, zalpha), power) / smr;
 }
 
 double sqrt_detectable_smr(double E, double power, double zalpha) {

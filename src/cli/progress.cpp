@@ -9,6 +9,10 @@ namespace {
 constexpr auto quiet_time = std::chrono::seconds(1);
 constexpr auto redraw_interval = std::chrono::milliseconds(200);
 
+unsigned percent(std::uint64_t done, std::uint64_t total) {
+  return static_cast<unsigned>(done * 100 / total);
+}
+
 } // namespace
 
 Progress::Progress()
@@ -17,26 +21,51 @@ Progress::Progress()
 
 Progress::~Progress() { erase(); }
 
-void Progress::update(const std::string &name, std::uint64_t done, std::uint64_t total,
-                      std::uint64_t records) {
+// Whether to draw now: a second into the run, and not again within the redraw interval.
+bool Progress::due() {
   if (!enabled_) {
-    return;
+    return false;
   }
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < quiet_time || now - last_ < redraw_interval) {
-    return;
+    return false;
   }
   last_ = now;
   shown_ = true;
-  if (total > 0) {
-    std::fprintf(stderr, "\rsmrpower: %s: %3u%% (%llu records)\x1b[K", name.c_str(),
-                 static_cast<unsigned>(done * 100 / total),
-                 static_cast<unsigned long long>(records));
+  return true;
+}
+
+void Progress::update(const std::string &name, std::uint64_t done, std::uint64_t total,
+                      std::uint64_t records) {
+  name_ = name;
+  done_ = done;
+  total_ = total;
+  update_records(records);
+}
+
+void Progress::update_records(std::uint64_t records) {
+  records_ = records;
+  if (due()) {
+    show_input();
+  }
+}
+
+void Progress::show_input() {
+  if (total_ > 0) {
+    std::fprintf(stderr, "\rsmrpower: %s: %3u%% (%llu records)\x1b[K", name_.c_str(),
+                 percent(done_, total_), static_cast<unsigned long long>(records_));
   } else {
-    std::fprintf(stderr, "\rsmrpower: %s: %llu records\x1b[K", name.c_str(),
-                 static_cast<unsigned long long>(records));
+    std::fprintf(stderr, "\rsmrpower: %s: %llu records\x1b[K", name_.c_str(),
+                 static_cast<unsigned long long>(records_));
   }
   std::fflush(stderr);
+}
+
+void Progress::update_steps(const std::string &what, std::uint64_t done, std::uint64_t total) {
+  if (total > 0 && due()) {
+    std::fprintf(stderr, "\rsmrpower: %s: %3u%%\x1b[K", what.c_str(), percent(done, total));
+    std::fflush(stderr);
+  }
 }
 
 void Progress::erase() {

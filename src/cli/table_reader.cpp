@@ -182,6 +182,8 @@ bool TableReader::read_expected(std::string_view text, double &value) {
     report("E must be positive, found " + quoted(text));
   } else if (*number > largest_count) {
     report("E must be at most 1e10, found " + quoted(text));
+  } else if (*number < smallest_expected) {
+    report("E too small: it must be at least 1e-298, found " + quoted(text));
   } else {
     value = *number;
     return true;

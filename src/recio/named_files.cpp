@@ -166,16 +166,22 @@ void check_not_connected_elsewhere(int unit, const FileName &name, Device device
   });
 }
 
-// Opens an existing file read-write, else read only, else write only; or read only alone.
-int open_existing(const FileName &name, UnitAccess &access, bool read_only = false) {
+// How an existing file is opened: read-write, else read only, else write only; or one way alone.
+enum class OpenWays { any, read_only, write_only };
+
+int open_existing(const FileName &name, UnitAccess &access, OpenWays ways = OpenWays::any) {
   constexpr int common = O_CLOEXEC | O_NOCTTY;
   const std::array<std::pair<int, UnitAccess>, 3> attempts{{{O_RDWR, UnitAccess::read_write},
                                                             {O_RDONLY, UnitAccess::read_only},
                                                             {O_WRONLY, UnitAccess::write_only}}};
+  const std::size_t first = ways == OpenWays::any ? 0 : ways == OpenWays::read_only ? 1 : 2;
+  const std::size_t count = ways == OpenWays::any ? 3 : 1;
   int error = 0;
-  for (const auto &[flags, obtained] :
-       std::span(attempts).subspan(read_only ? 1 : 0, read_only ? 1 : 3)) {
-    const int handle = ::open(name.c_str(), flags | common);
+  for (const auto &[flags, obtained] : std::span(attempts).subspan(first, count)) {
+    int handle = -1;
+    do {
+      handle = ::open(name.c_str(), flags | common);
+    } while (handle < 0 && errno == EINTR);
     if (handle >= 0) {
       access = obtained;
       return handle;
@@ -183,6 +189,18 @@ int open_existing(const FileName &name, UnitAccess &access, bool read_only = fal
     error = errno;
   }
   fail_open(open_failure_number(error), name);
+}
+
+// A file that is read and is no regular file (a pipe, a device) is opened for reading only: a
+// write end held by the program itself would keep a pipe from ever ending. A FIFO that is
+// written is opened for writing only, so that the open waits for its reader as a shell
+// redirection does: read-write, it would take the rows into its buffer with nobody to read
+// them, and lose them at the close.
+OpenWays open_ways(const struct stat &file, OpenStatus status) {
+  if (status == OpenStatus::old && !S_ISREG(file.st_mode)) {
+    return OpenWays::read_only;
+  }
+  return S_ISFIFO(file.st_mode) ? OpenWays::write_only : OpenWays::any;
 }
 
 UnitRecord &claim_unit_for(int unit, const FileName &name) {
@@ -227,9 +245,7 @@ void connect_file(int unit, const FileName &name, const struct stat *existing, O
   UnitAccess access = UnitAccess::read_write;
   int handle = -1;
   if (existing != nullptr) {
-    // A file that is read and is no regular file (a pipe, a device) is opened for reading
-    // only: a write end held by the program itself would keep a pipe from ever ending.
-    handle = open_existing(name, access, status == OpenStatus::old && !S_ISREG(existing->st_mode));
+    handle = open_existing(name, access, open_ways(*existing, status));
   } else {
     handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {

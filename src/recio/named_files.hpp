@@ -28,9 +28,10 @@ struct NameField {
 // dropped; a blank name is replaced by the next command-line argument, or asked for on the
 // console. A file that does not exist is created empty (unless it must exist); an existing one
 // is opened unchanged at its start. A file that must exist and is not a regular file (a pipe,
-// a device) is opened for reading only. Every failure ends the run with an OPEN report: among
-// them a name that would be cut to its field, or that holds a NUL byte (F6412), and a file
-// already connected to another unit or behind the console's input or output (F6413).
+// a device) is opened for reading only; any other FIFO for writing only, waiting for a reader.
+// Every failure ends the run with an OPEN report: among them a name that would be cut to its field,
+// or that holds a NUL byte (F6412), and a file already connected to another unit or behind the
+// console's input or output (F6413).
 void open_unit(int unit, std::string_view name, OpenStatus status = OpenStatus::unknown,
                NameField field = {});
 

@@ -41,6 +41,16 @@ TEST_F(ClassicStatistics, ZpowerIsPositiveWhenThePowerIsBelowOneHalf) {
   EXPECT_LT(results.power, 0.5);
 }
 
+// The dialogue's series can overshoot 1 by a unit in the last place of a 32-bit real: its
+// p-value and power here are -1.19e-07 before they are held within [0, 1].
+TEST_F(ClassicStatistics, ProbabilitiesAreHeldWithinZeroAndOne) {
+  const RecordResults excess = classic_results(315000.0F, 300000.0F, {1.64, 2.0, 0.95});
+  EXPECT_EQ(excess.p_one_sided, 0.0);
+  const RecordResults deficit = classic_results(1.0F, 42.0F, {1.64, 0.5, 0.95});
+  EXPECT_EQ(deficit.power, 0.0);
+  EXPECT_GT(deficit.zpower, 5.0);
+}
+
 TEST_F(ClassicStatistics, ArithmeticFaultsBecomeExceptions) {
   EXPECT_THROW(classic_results(1073741824.0F, 5.0F, {1.64, 2.0, 0.95}), ClassicFault);
   EXPECT_THROW(classic_results(1e30F, 1e-30F, {1.64, 2.0, 0.95}), ClassicFault);

@@ -99,6 +99,32 @@ TEST(ExactStatistics, RecordFiguresTakeTheObservedDirection) {
 
 // By hand: zpower = 1.64 - 2 sqrt(5) (sqrt(2) - 1) = -0.2124190..., the power Phi(0.2124190...)
 // = 0.584109...; with no effect to detect (SMR 1) zpower is zalpha and the power alpha.
+bool is_probability(double p) { return p >= 0.0 && p <= 1.0; }
+
+// At the corners of the accepted counts (O from 0 to 1e10, E from 1e-298 to 1e10) and levels,
+// every figure stays a number: probabilities within [0, 1], finite limits around the SMR.
+TEST(ExactStatistics, ExtremeCountsKeepEveryFigureInRange) {
+  for (const double O : {0.0, 1.0, 2.0, 30.0, 1e5, 5e8, 1e10}) {
+    for (const double E : {1e-298, 1e-200, 1e-10, 0.5, 1.0, 1e5, 6e8, 1e10}) {
+      for (const double level : {1e-6, 0.95, 1.0 - 0x1p-53}) {
+        const RecordResults results = exact_results(O, E, {1.64, 2.0, level});
+        const std::string where = "O = " + std::to_string(O) + ", E = " + std::to_string(E) + " (" +
+                                  std::to_string(std::log10(E)) + "), level " +
+                                  std::to_string(level);
+        EXPECT_TRUE(std::isfinite(results.smr) && std::isfinite(results.lower) &&
+                    std::isfinite(results.upper))
+            << where;
+        EXPECT_TRUE(results.lower <= results.smr && results.smr <= results.upper) << where;
+        EXPECT_TRUE(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&
+                    is_probability(*results.p_mid_two_sided) && is_probability(results.power) &&
+                    is_probability(*results.power_exact))
+            << where << ": " << results.p_one_sided << " " << *results.p_two_sided << " "
+            << *results.p_mid_two_sided << " " << results.power << " " << *results.power_exact;
+      }
+    }
+  }
+}
+
 TEST(ExactStatistics, SquareRootPowerIsSignedAndMatchesTheFormula) {
   const RecordResults results = exact_results(10.0, 5.0, {1.64, 2.0, 0.95});
   expect_relative(results.zpower, 1.64 - 2.0 * std::sqrt(5.0) * (std::sqrt(2.0) - 1.0), "zpower");

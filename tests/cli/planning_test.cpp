@@ -6,6 +6,7 @@
 
 #include "reference_values.hpp"
 
+#include <boost/math/special_functions/gamma.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,37 @@ TEST(Planning, AnswersPutBackGiveThePlannedPower) {
     EXPECT_NEAR(sqrt_power(E, sqrt_detectable_smr(E, row[1], row[2]), row[2]), row[1], 1e-12);
     EXPECT_NEAR(exact_test_power(E, exact_detectable_smr(E, row[1], row[2]), row[2]), row[1],
                 1e-12);
+  }
+}
+
+// The exact E needed by walking the critical counts c = 1, 2, 3, ... to the first stretch of E
+// (one value of c) whose last E reaches the power: the definition, step by step.
+// Double precision throughout, as the program computes.
+double expected_needed_by_walking(double smr, double power, double zalpha) {
+  using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+  const double alpha = one_sided_alpha(zalpha);
+  for (double c = 1.0;; c += 1.0) {
+    const double stretch_end = boost::math::gamma_p_inv(c, alpha, Policy{});
+    if (poisson_tails(c, stretch_end * smr).upper >= power) {
+      return boost::math::gamma_p_inv(c, power, Policy{}) / smr;
+    }
+  }
+}
+
+// The search over the critical counts gives the walk's figure to the last bit, from answers in
+// the first stretch to ones some 20,000 counts along.
+TEST(Planning, ExpectedDeathsNeededAreTheWalksToTheBit) {
+  for (const double zalpha : {-1.0, 0.0, 1.64, 1.96, 3.0, 5.0}) {
+    for (const double smr : {1.05, 1.1, 1.25, 1.5, 2.0, 4.0, 30.0}) {
+      for (const double power : {0.2, 0.5, 0.8, 0.9, 0.99}) {
+        if (power <= one_sided_alpha(zalpha)) {
+          continue;
+        }
+        EXPECT_EQ(exact_expected_needed(smr, power, zalpha),
+                  expected_needed_by_walking(smr, power, zalpha))
+            << "SMR " << smr << ", power " << power << ", zalpha " << zalpha;
+      }
+    }
   }
 }
 

@@ -131,11 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2: Lung | 30 | 15.199999999999999", "4: Stomach | 3 | 1.2"},
                  "smrpower: t.csv:1: expected O and E, found 1 field\n"
                  "smrpower: t.csv:3: expected 3 fields as on line 2, found 2\n"},
-        ReadCase{"CountsUpToTenThousandMillion",
-                 "O,E\n1,2e10\n0,1e10\n10000000000,1e-300\n",
+        ReadCase{"CountsUpToTenThousandMillionAndEDownTo1e-298",
+                 "O,E\n1,2e10\n0,1e10\n10000000000,1e-298\n10000000000,1e-300\n",
                  {},
-                 {"3: | 0 | 10000000000", "4: | 10000000000 | 1e-300"},
-                 "smrpower: t.csv:2: E must be at most 1e10, found \"2e10\"\n"},
+                 {"3: | 0 | 10000000000", "4: | 10000000000 | 9.9999999999999991e-299"},
+                 "smrpower: t.csv:2: E must be at most 1e10, found \"2e10\"\n"
+                 "smrpower: t.csv:5: E too small: it must be at least 1e-298, found "
+                 "\"1e-300\"\n"},
+        // The nine bytes that made the fuzz target abort: a denormal E gave infinite limits.
+        ReadCase{"ADenormalExpectedCount",
+                 "1,5e-324\n",
+                 {},
+                 {},
+                 "smrpower: t.csv:1: E too small: it must be at least 1e-298, found "
+                 "\"5e-324\"\n"},
         ReadCase{"AnOpenQuoteAtTheEnd",
                  "O,E\n1,2\n\"3,4\n",
                  {},

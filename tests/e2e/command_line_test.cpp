@@ -279,7 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--table", "data.csv", "--method", "classic"},
                   "smrpower: data.csv:3: the classic method cannot take these values (counts of "
                   "2^30 or more)\n",
-                  "O,E\n10,5\n1073741824,5\n"}));
+                  "O,E\n10,5\n1073741824,5\n"},
+        ErrorCase{"ExpectedTooSmall",
+                  {"--table", "data.csv"},
+                  "smrpower: data.csv:2: E too small: it must be at least 1e-298, found "
+                  "\"5e-324\"\n",
+                  "O,E\n1,5e-324\n"}));
 
 TEST(CommandLine, TablesWithDifferentCarriedColumnsAreAnError) {
   WorkDir dir;

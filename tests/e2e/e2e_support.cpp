@@ -1,11 +1,17 @@
 #include "e2e_support.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -84,11 +90,119 @@ void read_available(int fd, std::string &into) {
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+using namespace std::chrono_literals;
+
+constexpr auto poll_step = 2ms;
+
+// A child that prints nothing for this long is taken as hung.
+constexpr auto silence_limit = 10s;
+// The longest whole run of run_piped, even one that keeps printing.
+constexpr auto longest_piped_run = 120s;
+
+bool reap(pid_t pid, int &status, Deadline deadline) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      return true;
+    }
+    if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(poll_step);
+  }
+}
+
 } // namespace
 
 const std::string &smrpower_program() {
   static const ProgramCopy copy;
   return copy.path();
+}
+
+Deadline deadline_after(std::chrono::milliseconds wait) {
+  return std::chrono::steady_clock::now() + wait;
+}
+
+int milliseconds_left(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+void kill_and_reap(pid_t pid, RunResult *result) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  if (reap(pid, status, deadline_after(10s)) && result != nullptr) {
+    record_status(status, *result);
+  }
+}
+
+bool wait_for_exit(pid_t pid, RunResult &result, Deadline deadline) {
+  int status = 0;
+  if (reap(pid, status, deadline)) {
+    record_status(status, result);
+    return true;
+  }
+  ADD_FAILURE() << "smrpower (process " << pid << ") did not end in time: killed";
+  kill_and_reap(pid, &result);
+  return false;
+}
+
+bool write_by(int fd, const std::string &bytes, Deadline deadline) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      return true; // the reader has gone: what it did not take is its own business
+    }
+    pollfd fds{fd, POLLOUT, 0};
+    if (::poll(&fds, 1, milliseconds_left(deadline)) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool waits_for_fifo_partner(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  const std::string text((std::istreambuf_iterator<char>(wchan)), std::istreambuf_iterator<char>());
+  return text == "wait_for_partner";
+}
+
+// Opened without O_NONBLOCK's wait, a FIFO's reading end reports no end of file before a writer
+// has come: poll waits for the writer's bytes or its close.
+std::string read_fifo(const std::string &path, Deadline deadline) {
+  std::string received;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    ADD_FAILURE() << "cannot open " << path << " for reading";
+    return received;
+  }
+  for (;;) {
+    pollfd fds{fd, POLLIN, 0};
+    const int ready = ::poll(&fds, 1, milliseconds_left(deadline));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      ADD_FAILURE() << "no writer wrote and closed " << path << " in time";
+      break;
+    }
+    char chunk[4096];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got > 0) {
+      received.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      break;
+    }
+  }
+  ::close(fd);
+  return received;
 }
 
 std::map<std::string, std::string> files_in(const WorkDir &dir) {
@@ -150,10 +264,13 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
     ::close(fd);
   });
   RunResult result;
+  const Deadline deadline = deadline_after(longest_piped_run);
   pollfd fds[2] = {{child.output, POLLIN, 0}, {child.error, POLLIN, 0}};
   int open_pipes = 2;
   while (open_pipes > 0) {
-    if (::poll(fds, 2, 10000) <= 0) {
+    const int wait = std::min(milliseconds_left(deadline), static_cast<int>(silence_limit / 1ms));
+    if (::poll(fds, 2, wait) <= 0) {
+      ADD_FAILURE() << "smrpower did not close its output in time: killed";
       ::kill(child.pid, SIGKILL);
       break;
     }
@@ -172,10 +289,13 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
       }
     }
   }
-  int status = 0;
-  ::waitpid(child.pid, &status, 0);
-  feeder.join();
-  record_status(status, result);
+  for (const pollfd &pipe : fds) {
+    if (pipe.fd >= 0) {
+      ::close(pipe.fd);
+    }
+  }
+  wait_for_exit(child.pid, result, deadline_after(silence_limit));
+  feeder.join(); // the child is gone: its input's writes end
   return result;
 }
 
@@ -211,8 +331,7 @@ PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::stri
 
 PtySession::~PtySession() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    kill_and_reap(pid_);
   }
   ::close(err_);
 }
@@ -250,16 +369,16 @@ void PtySession::send_signal(int signal) { ::kill(pid_, signal); }
 RunResult PtySession::finish() {
   RunResult result;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const Deadline deadline = deadline_after(silence_limit);
   for (;;) {
     pump(std::chrono::milliseconds(20));
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
+      record_status(status, result);
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+      wait_for_exit(pid_, result, deadline);
       break;
     }
   }
@@ -267,7 +386,6 @@ RunResult PtySession::finish() {
   pump(std::chrono::milliseconds(20));
   read_available(master_, out_);
   read_available(err_, err_text_);
-  record_status(status, result);
   result.out = out_;
   result.err = err_text_;
   return result;
@@ -303,25 +421,20 @@ std::vector<std::string> render_screen(const std::string &bytes) {
 
 std::thread feed_fifo(const std::string &path, std::string bytes) {
   return std::thread([path, bytes = std::move(bytes)] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const Deadline deadline = deadline_after(silence_limit);
     int fd = -1;
     while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); // ENXIO until a reader opens it
+      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); // ENXIO until a reader opens it
       if (fd < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(poll_step);
       }
     }
     if (fd < 0) {
+      ADD_FAILURE() << "nobody opened " << path << " for reading in time";
       return;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-      if (count <= 0) {
-        break; // the reader has gone
-      }
-      written += static_cast<std::size_t>(count);
+    if (!write_by(fd, bytes, deadline)) {
+      ADD_FAILURE() << "the reader of " << path << " did not take its bytes in time";
     }
     ::close(fd);
   });

@@ -45,6 +45,34 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args 
 // Fills the exit status, or the signal that ended the process, from a waitpid status.
 void record_status(int status, RunResult &result);
 
+// Every blocking step of a test ends by a deadline, so that a program or a thread that never
+// ends fails its test instead of hanging the suite.
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline deadline_after(std::chrono::milliseconds wait = std::chrono::seconds(10));
+// Milliseconds left before the deadline, for poll: 0 once it has passed.
+int milliseconds_left(Deadline deadline);
+
+// Waits for the child to end by the deadline and fills the result's status. A child still
+// running then is killed, reaped, and the test fails. Returns whether it ended by itself.
+bool wait_for_exit(pid_t pid, RunResult &result, Deadline deadline = deadline_after());
+
+// Ends the child with SIGKILL and reaps it, giving up after a few seconds: for a child whose
+// test has already failed or ended.
+void kill_and_reap(pid_t pid, RunResult *result = nullptr);
+
+// Writes the bytes to a non-blocking handle as its reader takes them. False when the deadline
+// passes first; true when everything is written or the reader has gone.
+bool write_by(int fd, const std::string &bytes, Deadline deadline = deadline_after());
+
+// Whether the process sleeps in opening a FIFO whose other end nobody holds (the kernel's wait
+// for a partner, as /proc shows it). False once the process has ended.
+bool waits_for_fifo_partner(pid_t pid);
+
+// Everything written into the FIFO at path by one writer, read until that writer closes it. The
+// reading end is opened at once, without waiting for a writer; the test fails, and what came so
+// far is returned, when the deadline passes first.
+std::string read_fifo(const std::string &path, Deadline deadline = deadline_after());
+
 // Runs smrpower in the directory with the given standard input (a pipe, closed after the
 // bytes) and arguments; standard output and error are pipes too.
 RunResult run_piped(const WorkDir &dir, const std::string &input,
@@ -83,8 +111,8 @@ private:
 };
 
 // Writes the bytes into the FIFO at path from a thread of the test, once the program opens it
-// for reading (it gives up after 10 s); the thread ends when everything is written or the
-// reader has gone. Join it after the run.
+// for reading; the thread ends when everything is written, the reader has gone, or 10 s have
+// passed (then the test fails). Join it after the run.
 std::thread feed_fifo(const std::string &path, std::string bytes);
 
 // Every entry of the directory with its bytes; a folder shows as "(not a file)".

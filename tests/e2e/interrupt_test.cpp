@@ -55,8 +55,7 @@ public:
 
   ~PipedProcess() {
     if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+      kill_and_reap(pid_);
     }
     close_output();
     ::close(err_fd_);
@@ -135,11 +134,11 @@ public:
       drain(out_fd_, out_);
       drain(err_fd_, err_);
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        record_status(status, result);
         break;
       }
       if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
+        wait_for_exit(pid_, result, deadline);
         break;
       }
       std::this_thread::sleep_for(5ms);
@@ -147,7 +146,6 @@ public:
     pid_ = -1;
     drain(out_fd_, out_);
     drain(err_fd_, err_);
-    record_status(status, result);
     result.out = out_;
     result.err = err_;
     return result;
@@ -199,7 +197,6 @@ public:
     while (std::chrono::steady_clock::now() < deadline) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd_ >= 0) {
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         return true;
       }
       if (errno != ENXIO) {
@@ -210,7 +207,9 @@ public:
     return false;
   }
 
-  void write(const std::string &text) { (void)!::write(fd_, text.data(), text.size()); }
+  void write(const std::string &text) {
+    EXPECT_TRUE(write_by(fd_, text)) << "the run did not read its data in time";
+  }
 
 private:
   std::string path_;

@@ -56,9 +56,9 @@ void connect(const WorkDir &dir, const Handle &handle, int fd) {
   ::close(opened);
 }
 
-// Runs smrpower in the folder with the answers on standard input (a file) and the standard
-// handles and file-size limit of the setup; returns the exit status or the signal.
-RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetup &setup) {
+// Starts smrpower in the folder with the answers on standard input (a file) and the standard
+// handles and file-size limit of the setup.
+pid_t start_with(const WorkDir &dir, const std::string &answers, const RunSetup &setup) {
   dir.write("answers.txt", answers);
   const std::string &program = smrpower_program();
   const pid_t pid = ::fork();
@@ -73,10 +73,14 @@ RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetu
     ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+// Waits for the run started by start_with; returns the exit status or the signal, and the
+// standard handles that went to files.
+RunResult finish_with(pid_t pid, const WorkDir &dir, const RunSetup &setup) {
   RunResult result;
-  record_status(status, result);
+  wait_for_exit(pid, result);
   if (setup.output.kind == Handle::Kind::folder_file) {
     result.out = dir.read(setup.output.path);
   }
@@ -84,6 +88,10 @@ RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetu
     result.err = dir.read(setup.error.path);
   }
   return result;
+}
+
+RunResult run_with(const WorkDir &dir, const std::string &answers, const RunSetup &setup) {
+  return finish_with(start_with(dir, answers, setup), dir, setup);
 }
 
 std::string repeated(const std::string &text, int times) {
@@ -197,19 +205,45 @@ INSTANTIATE_TEST_SUITE_P(
                       unit_report("F6422", "CLOSE", "/dev/full", "disk full")}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
 
-TEST(ResultsOnAFifo, GoesToItsReaderWhole) {
-  WorkDir dir;
-  const std::string fifo = dir.file("rows.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = test_support::read_file(fifo); });
-  dir.write("data.txt", repeated("10 5\n", 20));
-  const RunResult result = run_with(dir, "y\nrows.fifo\ny\ndata.txt\n1.64 2\n", RunSetup{});
-  reader.join();
+// A results file that is a FIFO is written as a shell redirection writes it: the run waits
+// until a reader holds the other end, and every row reaches that reader.
+class ResultsOnAFifo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    dir_.write("data.txt", repeated("10 5\n", 20));
+  }
+  pid_t start_run() { return start_with(dir_, "y\nrows.fifo\ny\ndata.txt\n1.64 2\n", {}); }
+  void expect_whole_run(const RunResult &result, const std::string &received) {
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(received, results_header() + repeated(row_164_2_10_5(), 20));
+  }
 
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(received, results_header() + repeated(row_164_2_10_5(), 20));
+  WorkDir dir_;
+  const std::string fifo_ = dir_.file("rows.fifo");
+};
+
+TEST_F(ResultsOnAFifo, GoesToItsReaderWhole) {
+  const pid_t run = start_run();
+  const std::string received = read_fifo(fifo_);
+  expect_whole_run(finish_with(run, dir_, {}), received);
+}
+
+// No reader until the run has got to the FIFO: the run waits for one, and its rows are not
+// lost in the pipe's buffer.
+TEST_F(ResultsOnAFifo, WaitsForAReaderThatComesLate) {
+  const pid_t run = start_run();
+  const Deadline deadline = deadline_after();
+  bool ended = false;
+  while (!ended && !waits_for_fifo_partner(run) && std::chrono::steady_clock::now() < deadline) {
+    ended = ::waitpid(run, nullptr, WNOHANG) == run;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(ended) << "the run ended, its rows lost, before anybody read them";
+  EXPECT_TRUE(waits_for_fifo_partner(run)) << "the run is not waiting at the FIFO's open";
+  const std::string received = read_fifo(fifo_);
+  expect_whole_run(finish_with(run, dir_, {}), received);
 }
 
 // Beyond the file-size limit: the rows that fit stay whole, the rest is reported.
