@@ -2,6 +2,7 @@
 
 #include "cli/batch_table.hpp"
 #include "cli/command_line_error.hpp"
+#include "cli/error_line.hpp"
 #include "cli/options.hpp"
 #include "cli/plan_mode.hpp"
 
@@ -50,7 +51,7 @@ int run_command_line(int argc, const char *const *argv) {
     return run_mode(parse_options(argc, argv));
   } catch (const CommandLineError &error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "smrpower: %s\n", error.what());
+    write_error_line(stderr, error.what());
     return error_status;
   }
 }

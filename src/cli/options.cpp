@@ -30,6 +30,7 @@ struct GivenOptions {
   std::string smr;
   std::string expected;
   std::string power;
+  std::string delimiter;
   std::string format = "csv";
   std::string method = "exact";
   // Which options appeared (their values may equal the defaults).
@@ -109,6 +110,9 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
   app.add_option("--power", given.power);
   auto *plot = app.add_option("--plot", settings.plan.plot);
   auto *level = app.add_option("--level", settings.design.level);
+  app.add_option("--delimiter", given.delimiter);
+  app.add_flag("--decimal-comma", settings.reading.decimal_comma);
+  app.add_option("--observed", settings.reading.observed_column);
   app.add_option("-o,--output", settings.output);
   app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
   app.add_option("--digits", settings.digits)->check(CLI::Range(1, 17));
@@ -134,11 +138,14 @@ void check_zalpha(double zalpha) {
 }
 
 void settle_table(Settings &settings, const GivenOptions &given) {
-  for (const auto &[name, value] :
-       {std::pair{"--expected", given.expected}, std::pair{"--power", given.power}}) {
-    require(value.empty(), std::string(name) + " belongs to --plan, not --table");
-  }
+  require(given.power.empty(), "--power belongs to --plan, not --table");
   require(!given.plot, "--plot belongs to --plan, not --table");
+  settings.reading.expected_column = given.expected; // in a table, the column of E
+  if (!given.delimiter.empty()) {
+    settings.reading.separator = separator_named(given.delimiter);
+    require(settings.reading.separator.has_value(),
+            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + given.delimiter + "\"");
+  }
   // CLI11 gives a --table without values one empty value.
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
@@ -171,6 +178,9 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   require(given.after_options.empty(), "--plan reads no data file");
   require(!given.level, "--level belongs to --table, not --plan");
   require(!given.method_option, "--method belongs to --table, not --plan");
+  require(given.delimiter.empty() && !settings.reading.decimal_comma &&
+              settings.reading.observed_column.empty(),
+          "--delimiter, --decimal-comma and --observed belong to --table, not --plan");
   check_zalpha(settings.design.zalpha);
   PlanSettings &plan = settings.plan;
   const int given_count = static_cast<int>(!given.smr.empty()) +
@@ -253,10 +263,18 @@ names given as arguments answer its blank file-name prompts, in order.
 
 Batch tables:
   --table DATA...       read the records of each DATA file ("-" for standard
-                        input): CSV, TSV or blank-separated, an optional header
-                        naming the columns O (or observed) and E (or expected);
-                        other columns are carried to the output. Without a
-                        header the last two fields of a line are O and E.
+                        input): CSV, TSV, separated by semicolons (with
+                        decimal commas) or blanks, an optional header naming
+                        the columns O (or observed, obs, deaths, cases) and E
+                        (or expected, exp); other columns are carried to the
+                        output. Without a header the last two fields of a line
+                        are O and E.
+  --observed COL, --expected COL
+                        the columns of O and E, by header name or number
+  --delimiter ,|;|tab|space
+                        the field separator (default: judged from the first
+                        line)
+  --decimal-comma       numbers are written with a decimal comma (12,5)
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --smr SMR             theoretical SMR the study should detect (default 2)
   --level L             confidence level of the limits (default 0.95)

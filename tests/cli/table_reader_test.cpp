@@ -20,9 +20,24 @@ struct ReadCase {
   std::vector<std::string> carried; // the carried column names
   std::vector<std::string> records; // "line: label;label | O | E"
   std::string errors{};             // what is reported, "t.csv" being the file
+  ReadingOptions options{};
 };
 
 std::ostream &operator<<(std::ostream &os, const ReadCase &c) { return os << c.name; }
+
+ReadingOptions columns(const std::string &observed, const std::string &expected) {
+  ReadingOptions options;
+  options.observed_column = observed;
+  options.expected_column = expected;
+  return options;
+}
+
+ReadingOptions separated_by(Separator separator, bool decimal_comma) {
+  ReadingOptions options;
+  options.separator = separator;
+  options.decimal_comma = decimal_comma;
+  return options;
+}
 
 std::string shown(const TableRecord &record) {
   std::string text = std::to_string(record.line) + ":";
@@ -54,7 +69,7 @@ TEST_P(TableReading, GivesTheRecordsAndReportsTheInvalidLines) {
   InputErrors errors(error_stream);
   std::vector<std::string> records;
   {
-    TableReader reader(path, errors, false);
+    TableReader reader(path, errors, false, c.options);
     EXPECT_EQ(reader.carried_names(), c.carried);
     TableRecord record;
     while (reader.next(record)) {
@@ -147,22 +162,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"cause"},
                  {"2: Lung | 30 | 15.199999999999999", "4: Stomach | 3 | 1.2", "6: Liver | 1 | 2"}},
         ReadCase{"AByteOrderMarkBeforeTheHeader",
-                 "\xEF\xBB\xBF" "cause,O,E\nLung,30,15.2\n",
+                 "\xEF\xBB\xBF"
+                 "cause,O,E\nLung,30,15.2\n",
                  {"cause"},
                  {"2: Lung | 30 | 15.199999999999999"}},
-        ReadCase{"AByteOrderMarkBeforeARecord", "\xEF\xBB\xBF" "10 5\n", {}, {"1: | 10 | 5"}},
+        ReadCase{"AByteOrderMarkBeforeARecord",
+                 "\xEF\xBB\xBF"
+                 "10 5\n",
+                 {},
+                 {"1: | 10 | 5"}},
         ReadCase{"SemicolonsWithDecimalCommas",
                  "cause;O;E\nLung, bronchus;30;15,2\n\"a;b\";3;1\n",
                  {"cause"},
                  {"2: Lung, bronchus | 30 | 15.199999999999999", "3: a;b | 3 | 1"}},
-        ReadCase{"SemicolonsRefuseADecimalPoint",
-                 "O;E\n3;1.5\n4.0;2\n5,0;2,5\n",
-                 {},
-                 {"4: | 5 | 2.5"},
-                 "smrpower: t.csv:2: expected a number with a decimal comma for E, found \"1.5\" "
-                 "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"
-                 "smrpower: t.csv:3: expected a number with a decimal comma for O, found \"4.0\" "
-                 "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"},
+        ReadCase{
+            "SemicolonsRefuseADecimalPoint",
+            "O;E\n3;1.5\n4.0;2\n5,0;2,5\n",
+            {},
+            {"4: | 5 | 2.5"},
+            "smrpower: t.csv:2: expected a number with a decimal comma for E, found \"1.5\" "
+            "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"
+            "smrpower: t.csv:3: expected a number with a decimal comma for O, found \"4.0\" "
+            "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"},
         ReadCase{"HeaderWordsForTheCountsInAnyCase",
                  "Cause\tDEATHS\tExp\nLung\t30\t15.2\n",
                  {"Cause"},
@@ -172,14 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "E,12,10.5\nO,3,4\n",
                  {"label1"},
                  {"1: E | 12 | 10.5", "2: O | 3 | 4"}},
-        ReadCase{"WithoutHeaderANumberAmongTheLabelsIsAnError",
-                 "Lung,131,98,45210\nLung,30,15,2\nLung,x,30,15.2\n",
-                 {"label1", "label2"},
-                 {"3: Lung;x | 30 | 15.199999999999999"},
-                 "smrpower: t.csv:1: field 2 (\"131\") is a number: name the columns with a header, "
-                 "or --observed/--expected\n"
-                 "smrpower: t.csv:2: field 2 (\"30\") is a number: name the columns with a header, "
-                 "or --observed/--expected\n"},
+        ReadCase{
+            "WithoutHeaderANumberAmongTheLabelsIsAnError",
+            "Lung,131,98,45210\nLung,30,15,2\nLung,x,30,15.2\n",
+            {"label1", "label2"},
+            {"3: Lung;x | 30 | 15.199999999999999"},
+            "smrpower: t.csv:1: field 2 (\"131\") is a number: name the columns with a header, "
+            "or --observed/--expected\n"
+            "smrpower: t.csv:2: field 2 (\"30\") is a number: name the columns with a header, "
+            "or --observed/--expected\n"},
         ReadCase{"ALongValueIsCutInTheReport",
                  "O,E\n" + std::string(50, '7') + "x,1\n\"\xC3\xA9" + std::string(39, 'a') +
                      "\xC3\xA9\",1\n",
@@ -188,12 +210,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "smrpower: t.csv:2: expected a number for O, found \"" + std::string(40, '7') +
                      "...\"\n"
                      "smrpower: t.csv:3: expected a number for O, found \"\xC3\xA9" +
-                     std::string(39, 'a') + "...\"\n"}));
+                     std::string(39, 'a') + "...\"\n"},
+        ReadCase{"ColumnsNumberedByTheOptionsWithoutHeader",
+                 "1990,Lung,98,45210,15.2\n",
+                 {"label1", "label2", "label3"},
+                 {"1: 1990;Lung;45210 | 98 | 15.199999999999999"},
+                 "",
+                 columns("3", "5")},
+        ReadCase{"ColumnsNamedByTheOptionsInAHeader",
+                 "O,Dead,E,Exp_local\n1,2,3,4\n",
+                 {"O", "E"},
+                 {"2: 1;3 | 2 | 4"},
+                 "",
+                 columns("dead", "4")},
+        ReadCase{"SeparatorAndDecimalCommaGiven",
+                 "a,b 1 2,5\n",
+                 {"label1"},
+                 {"1: a,b | 1 | 2.5"},
+                 "",
+                 separated_by(Separator::blanks, true)},
+        ReadCase{"SemicolonsGivenHaveDecimalPoints",
+                 "x;1;2.5\n",
+                 {"label1"},
+                 {"1: x | 1 | 2.5"},
+                 "",
+                 separated_by(Separator::semicolon, false)}));
 
 struct LayoutErrorCase {
   std::string name;
   std::string input;
   std::string error; // what the run ends with, "t.csv" being the file
+  ReadingOptions options{};
 };
 
 std::ostream &operator<<(std::ostream &os, const LayoutErrorCase &c) { return os << c.name; }
@@ -201,13 +248,13 @@ std::ostream &operator<<(std::ostream &os, const LayoutErrorCase &c) { return os
 class TableLayoutErrors : public ::testing::TestWithParam<LayoutErrorCase> {};
 
 // The error that ends the run, with the table's path written t.csv; empty when there is none.
-std::string error_ending_the_read(const std::string &input) {
+std::string error_ending_the_read(const std::string &input, const ReadingOptions &options) {
   test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
   test_support::write_file(path, input);
   InputErrors errors(stderr);
   try {
-    TableReader reader(path, errors, false);
+    TableReader reader(path, errors, false, options);
     TableRecord record;
     while (reader.next(record)) {
     }
@@ -219,7 +266,7 @@ std::string error_ending_the_read(const std::string &input) {
 }
 
 TEST_P(TableLayoutErrors, EndTheRun) {
-  EXPECT_EQ(error_ending_the_read(GetParam().input), GetParam().error);
+  EXPECT_EQ(error_ending_the_read(GetParam().input, GetParam().options), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +288,36 @@ INSTANTIATE_TEST_SUITE_P(
                         "O,E\n1,2\n" + std::string((1 << 20) + 1, '1') + "\n",
                         "t.csv:3: the line is longer than 1 MiB"},
         LayoutErrorCase{"ALineOfOneMebibyteIsRead",
-                        "O,E\n" + std::string((1 << 20) - 2, '0') + ",1\r\n", ""}));
+                        "O,E\n" + std::string((1 << 20) - 2, '0') + ",1\r\n", ""},
+        LayoutErrorCase{"AnObservedColumnNotInTheHeader", "cause,O,E\n",
+                        "t.csv:1: --observed: no column \"dead\" in the header: cause, O, E",
+                        columns("dead", "")},
+        LayoutErrorCase{"AColumnNameWithoutHeader", "# no header\nLung,30,15.2\n",
+                        "t.csv:2: without a header --observed takes a column number, found "
+                        "\"dead\"",
+                        columns("dead", "")},
+        LayoutErrorCase{"AColumnNumberBeyondTheLine", "Lung,30,15.2\n",
+                        "t.csv:1: --expected 4: the line has 3 fields", columns("", "4")},
+        LayoutErrorCase{"OneColumnForBoth", "cause,O,E\n",
+                        "t.csv:1: O and E cannot both be column 3", columns("e", "")}));
+
+TEST(TableReader, AQuotedFieldOverManyLinesIsSplitOnce) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  std::string label;
+  for (int i = 0; i < 500; ++i) {
+    label += (i == 0 ? "" : "\n") + std::string(100, 'x');
+  }
+  const std::string input = "cause,O,E\n\"" + label + "\",1,2\n";
+  test_support::write_file(path, input);
+  InputErrors errors(stderr);
+  TableReader reader(path, errors, false);
+  TableRecord record;
+  ASSERT_TRUE(reader.next(record));
+  EXPECT_EQ(record.labels, std::vector<std::string>{label});
+  // Each byte reaches the splitter once, not once more for every line after it.
+  EXPECT_LE(reader.bytes_split(), input.size());
+}
 
 TEST(TableReader, AQuotedFieldRunsOverAThousandLinesAtMost) {
   test_support::TempDir dir;

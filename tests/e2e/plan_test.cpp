@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"TableOptions",
                       {"--smr", "2", "--power", "0.8", "--method", "classic"},
                       "smrpower: --method belongs to --table, not --plan\n"},
+        PlanErrorCase{"ReadingOptions",
+                      {"--smr", "2", "--power", "0.8", "--decimal-comma"},
+                      "smrpower: --delimiter, --decimal-comma and --observed belong to --table, "
+                      "not --plan\n"},
         PlanErrorCase{"BothModes",
                       {"--smr", "2", "--power", "0.8", "--table", "x.csv"},
                       "smrpower: --table and --plan are separate modes\n"}));

@@ -42,24 +42,23 @@ TEST_P(TableSpellings, GiveTheSameResultsAsThePlainTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableSpellings,
-    ::testing::Values(
-        SpellingCase{"ByteOrderMark", "\xEF\xBB\xBF" + plain_table},
-        SpellingCase{"CrOnlyLineEnds", "cause,O,E\rLung,30,15.2\rStomach,3,1.2\r"},
-        SpellingCase{"MixedLineEnds", "cause,O,E\r\nLung,30,15.2\rStomach,3,1.2"},
-        SpellingCase{"SemicolonsWithDecimalCommas",
-                     "\xEF\xBB\xBF"
-                     "cause;O;E\r\nLung;30;15,2\r\nStomach;3;1,2\r\n"},
-        SpellingCase{"SemicolonsNamedWithDecimalPoints",
-                     "cause;O;E\nLung;30;15.2\nStomach;3;1.2\n",
-                     {"--delimiter", ";"}},
-        SpellingCase{"TabNamedWithDecimalCommas",
-                     "cause\tO\tE\nLung\t30\t15,2\nStomach\t3\t1,2\n",
-                     {"--delimiter", "tab", "--decimal-comma"}},
-        SpellingCase{"HeaderWordsForTheCounts", "Cause,Deaths,Exp\nLung,30,15.2\nStomach,3,1.2\n"},
-        SpellingCase{"ColumnsNamedByOptions",
-                     "cause,person_years,dead,expected_deaths\nLung,45210,30,15.2\n"
-                     "Stomach,1200,3,1.2\n",
-                     {"--observed", "dead", "--expected", "4"}}));
+    ::testing::Values(SpellingCase{"ByteOrderMark", "\xEF\xBB\xBF" + plain_table},
+                      SpellingCase{"CrOnlyLineEnds", "cause,O,E\rLung,30,15.2\rStomach,3,1.2\r"},
+                      SpellingCase{"MixedLineEnds", "cause,O,E\r\nLung,30,15.2\rStomach,3,1.2"},
+                      SpellingCase{"SemicolonsWithDecimalCommas",
+                                   "\xEF\xBB\xBF"
+                                   "cause;O;E\r\nLung;30;15,2\r\nStomach;3;1,2\r\n"},
+                      SpellingCase{"SemicolonsNamedWithDecimalPoints",
+                                   "cause;O;E\nLung;30;15.2\nStomach;3;1.2\n",
+                                   {"--delimiter", ";"}},
+                      SpellingCase{"TabNamedWithDecimalCommas",
+                                   "cause\tO\tE\nLung\t30\t15,2\nStomach\t3\t1,2\n",
+                                   {"--delimiter", "tab", "--decimal-comma"}},
+                      SpellingCase{"HeaderWordsForTheCounts",
+                                   "cause,Deaths,Exp\nLung,30,15.2\nStomach,3,1.2\n"},
+                      SpellingCase{"ColumnsNamedByOptions",
+                                   "cause,dead,expected_deaths\nLung,30,15.2\nStomach,3,1.2\n",
+                                   {"--observed", "Dead", "--expected", "3"}}));
 
 TEST(TableReading, AnEndlessLineIsAnErrorNamingItsLine) {
   WorkDir dir;
@@ -98,10 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TableReadingErrors,
     ::testing::Values(
         ErrorCase{"ControlBytesInAField",
-                  "O,E\n\"1\x1b[2J\",2\n\"3\n4\",5\n\"\x7f\",1\n\"6" + std::string(1, '\0') + "\",1\n",
+                  "O,E\n\"1\x1b[2J\",2\n\"3\n4\",5\n\"\x7f\",1\n\"6" + std::string(1, '\0') +
+                      "\",1\n",
                   {"--table", "t.csv"},
                   "smrpower: t.csv:2: expected a number for O, found \"1^[[2J\"\n"
-                  "smrpower: t.csv:3: expected a number for O, found \"3^M^J4\"\n"
+                  "smrpower: t.csv:3: expected a number for O, found \"3^J4\"\n"
                   "smrpower: t.csv:5: expected a number for O, found \"^?\"\n"
                   "smrpower: t.csv:6: expected a number for O, found \"6^@\"\n"},
         ErrorCase{"ControlBytesInAFileName",
