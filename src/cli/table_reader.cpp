@@ -112,8 +112,7 @@ bool TableReader::next_fields() {
     }
     SplitStatus status = split(line);
     if (status == SplitStatus::open_quote) {
-      joined_.assign(line);
-      status = take_in_quoted_lines();
+      status = take_in_quoted_lines(line.size());
     }
     if (status == SplitStatus::complete) {
       return true;
@@ -130,14 +129,14 @@ SplitStatus TableReader::split(std::string_view line) {
   return split_fields(line, separator_, fields_, field_count_);
 }
 
-// Takes in the lines of an open quoted field up to the limits; an open quote that is not closed
-// within them is reported here.
-SplitStatus TableReader::take_in_quoted_lines() {
+// Takes in the lines of an open quoted field, each split where the last one stopped, up to the
+// limits; an open quote that is not closed within them is reported here.
+SplitStatus TableReader::take_in_quoted_lines(std::size_t record_bytes) {
   std::size_t line_count = 1;
   SplitStatus status = SplitStatus::open_quote;
   std::string_view line;
   while (status == SplitStatus::open_quote) {
-    if (line_count == max_quoted_lines || joined_.size() > max_quoted_bytes) {
+    if (line_count == max_quoted_lines || record_bytes > max_quoted_bytes) {
       report(std::string("a quoted field runs from here over more than ") +
              (line_count == max_quoted_lines ? "1000 lines" : "1 MiB"));
       return status;
@@ -147,9 +146,9 @@ SplitStatus TableReader::take_in_quoted_lines() {
       return status;
     }
     ++line_count;
-    joined_.push_back('\n');
-    joined_.append(line);
-    status = split(joined_);
+    record_bytes += line.size() + 1;
+    bytes_split_ += line.size();
+    status = continue_quoted_field(line, separator_, fields_, field_count_);
   }
   return status;
 }

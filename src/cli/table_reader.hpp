@@ -56,7 +56,7 @@ private:
   bool next_fields();
   void take_separator(std::string_view line);
   SplitStatus split(std::string_view line);
-  SplitStatus take_in_quoted_lines();
+  SplitStatus take_in_quoted_lines(std::size_t record_bytes);
   void take_layout();
   bool is_number(std::string_view text) const;
   std::optional<double> number_in(std::string_view text) const;
@@ -83,7 +83,6 @@ private:
   std::vector<std::string> fields_;
   std::size_t field_count_ = 0;
   std::size_t record_line_ = 0;
-  std::string joined_; // a record whose quoted field spans lines
   std::uint64_t bytes_split_ = 0;
   bool pending_ = false; // the fields hold a record not yet returned
   std::optional<bool> has_header_;
