@@ -177,12 +177,13 @@ bool TableReader::is_number(std::string_view text) const {
   return number && std::isfinite(*number);
 }
 
-// A first line without a single number names the columns; a line such as "E,12,10.5" is a
-// record whose label happens to be a column name.
+// A first line of two fields or more without a single number names the columns; a line such
+// as "E,12,10.5" is a record whose label happens to be a column name.
 bool TableReader::is_header() const {
   const auto begin = fields_.begin();
   const auto end = begin + static_cast<std::ptrdiff_t>(field_count_);
-  return std::none_of(begin, end, [this](const std::string &f) { return is_number(f); });
+  return field_count_ >= 2 &&
+         std::none_of(begin, end, [this](const std::string &f) { return is_number(f); });
 }
 
 void TableReader::take_layout() {

@@ -193,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "E,12,10.5\nO,3,4\n",
                  {"label1"},
                  {"1: E | 12 | 10.5", "2: O | 3 | 4"}},
+        ReadCase{"AOneWordLineIsNoHeader",
+                 "Deaths\n10 5\n",
+                 {},
+                 {"2: | 10 | 5"},
+                 "smrpower: t.csv:1: expected O and E, found 1 field\n"},
         ReadCase{
             "WithoutHeaderANumberAmongTheLabelsIsAnError",
             "Lung,131,98,45210\nLung,30,15,2\nLung,x,30,15.2\n",
