@@ -50,15 +50,17 @@ constexpr std::size_t shown_characters = 40;
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
 
-std::string quoted(std::string_view text) {
+std::string shortened(std::string_view text) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!is_continuation_byte(text[i]) && characters++ == shown_characters) {
-      return "\"" + std::string(text.substr(0, i)) + "...\"";
+      return std::string(text.substr(0, i)) + "...";
     }
   }
-  return "\"" + std::string(text) + "\"";
+  return std::string(text);
 }
+
+std::string quoted(std::string_view text) { return "\"" + shortened(text) + "\""; }
 
 // A 1-based column number as --observed and --expected give it: digits only.
 std::optional<std::size_t> column_number(std::string_view text) {
@@ -221,7 +223,7 @@ std::size_t TableReader::header_column(const std::string &given, bool (*named)(s
   const CountColumn &count = observed ? observed_column : expected_column;
   std::string names;
   for (std::size_t i = 0; i < field_count_; ++i) {
-    names += (i == 0 ? "" : ", ") + fields_[i];
+    names += (i == 0 ? "" : ", ") + shortened(fields_[i]);
   }
   if (!given.empty()) {
     for (std::size_t i = 0; i < field_count_; ++i) {

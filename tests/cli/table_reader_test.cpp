@@ -283,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutErrorCase{"AHeaderWithoutEither", "cause\tObs_n\tExp_n\n1\t2\t3\n",
                         "t.csv:1: no column named O, observed, obs, deaths or cases in the "
                         "header: cause, Obs_n, Exp_n (or name it with --observed)"},
+        LayoutErrorCase{"AHeaderWithALongName", "cause," + std::string(60, 'c') + ",O\n",
+                        "t.csv:1: no column named E, expected or exp in the header: cause, " +
+                            std::string(40, 'c') + "..., O (or name it with --expected)"},
         LayoutErrorCase{"AHeaderNamingOTwice", "O,E,o\n",
                         "t.csv:1: the header names O twice, \"O\" and \"o\" (name one with "
                         "--observed)"},
