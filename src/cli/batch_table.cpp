@@ -173,7 +173,7 @@ public:
 
 private:
   void read_table(const std::string &path) {
-    TableReader reader(path, errors_, settings_.method == Method::classic);
+    TableReader reader(path, errors_, settings_.method == Method::classic, settings_.reading);
     take_columns(reader);
     Block *filling = &blocks_[filling_index_];
     filling->source = reader.lines().name();

@@ -2,6 +2,7 @@
 
 #include "cli/batch_table.hpp"
 #include "cli/command_line_error.hpp"
+#include "cli/error_line.hpp"
 #include "cli/options.hpp"
 #include "cli/plan_mode.hpp"
 #include "cli/temporary_files.hpp"
@@ -41,7 +42,7 @@ int run_mode(const Settings &settings) {
 
 int report_error(const char *message) {
   std::fflush(stdout);
-  std::fprintf(stderr, "smrpower: %s\n", message);
+  write_error_line(stderr, message);
   return error_status;
 }
 

@@ -5,7 +5,16 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-char separator_char(Separator separator) { return separator == Separator::tab ? '\t' : ','; }
+char separator_char(Separator separator) {
+  switch (separator) {
+  case Separator::tab:
+    return '\t';
+  case Separator::semicolon:
+    return ';';
+  default:
+    return ',';
+  }
+}
 
 class FieldCursor {
 public:
@@ -36,12 +45,16 @@ public:
     }
   }
 
-  // A field that opens with a quote: up to the closing quote, a doubled quote standing for one.
+  void skip_opening_quote() { ++pos_; }
+
+  // The rest of a quoted field, up to its closing quote, a doubled quote standing for one; false
+  // when the line ends first (all of it is then in the field).
   bool read_quoted(std::string &field) {
-    ++pos_;
     for (;;) {
       const auto quote = line_.find('"', pos_);
       if (quote == std::string_view::npos) {
+        field.append(line_.substr(pos_));
+        pos_ = line_.size();
         return false;
       }
       field.append(line_.substr(pos_, quote - pos_));
@@ -79,45 +92,50 @@ private:
 
 Separator detect_separator(std::string_view line) {
   bool quoted = false;
+  bool semicolon = false;
   bool comma = false;
   for (const char c : line) {
     if (c == '"') {
       quoted = !quoted;
     } else if (!quoted && c == '\t') {
       return Separator::tab;
-    } else if (!quoted && c == ',') {
-      comma = true;
+    } else if (!quoted) {
+      semicolon = semicolon || c == ';';
+      comma = comma || c == ',';
     }
   }
-  return comma ? Separator::comma : Separator::blanks;
+  return semicolon ? Separator::semicolon : comma ? Separator::comma : Separator::blanks;
 }
 
-SplitStatus split_fields(std::string_view line, Separator separator,
-                         std::vector<std::string> &fields, std::size_t &count) {
-  count = 0;
-  FieldCursor cursor(line, separator);
-  cursor.skip_padding();
-  if (separator == Separator::blanks && cursor.at_end()) {
-    return SplitStatus::complete;
-  }
+namespace {
+
+// The split from the cursor on; in_quote: the cursor is inside the quoted field fields[count - 1].
+SplitStatus split_from(FieldCursor &cursor, Separator separator, std::vector<std::string> &fields,
+                       std::size_t &count, bool in_quote) {
   for (;;) {
-    if (fields.size() == count) {
-      fields.emplace_back();
+    if (!in_quote) {
+      if (fields.size() == count) {
+        fields.emplace_back();
+      }
+      fields[count++].clear();
+      in_quote = cursor.at_quote();
+      if (in_quote) {
+        cursor.skip_opening_quote();
+      } else {
+        cursor.read_plain(fields[count - 1]);
+      }
     }
-    std::string &field = fields[count++];
-    field.clear();
-    if (cursor.at_quote()) {
-      if (!cursor.read_quoted(field)) {
+    if (in_quote) {
+      if (!cursor.read_quoted(fields[count - 1])) {
         return SplitStatus::open_quote;
       }
+      in_quote = false;
       if (separator != Separator::blanks) {
         cursor.skip_padding();
       }
       if (!cursor.at_end() && !cursor.at_separator()) {
         return SplitStatus::text_after_quote;
       }
-    } else {
-      cursor.read_plain(field);
     }
     if (cursor.at_end()) {
       return SplitStatus::complete;
@@ -128,6 +146,26 @@ SplitStatus split_fields(std::string_view line, Separator separator,
     }
     cursor.skip_padding();
   }
+}
+
+} // namespace
+
+SplitStatus split_fields(std::string_view line, Separator separator,
+                         std::vector<std::string> &fields, std::size_t &count) {
+  count = 0;
+  FieldCursor cursor(line, separator);
+  cursor.skip_padding();
+  if (separator == Separator::blanks && cursor.at_end()) {
+    return SplitStatus::complete;
+  }
+  return split_from(cursor, separator, fields, count, false);
+}
+
+SplitStatus continue_quoted_field(std::string_view line, Separator separator,
+                                  std::vector<std::string> &fields, std::size_t &count) {
+  FieldCursor cursor(line, separator);
+  fields[count - 1].push_back('\n');
+  return split_from(cursor, separator, fields, count, true);
 }
 
 } // namespace cli

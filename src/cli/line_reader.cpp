@@ -12,14 +12,17 @@
 namespace cli {
 namespace {
 
-constexpr std::size_t initial_buffer_size = std::size_t{1} << 20;
+// A longest line with its CR LF.
+constexpr std::size_t buffer_size = max_line_length + 2;
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 std::string system_message() { return std::strerror(errno); }
 
 } // namespace
 
 LineReader::LineReader(const std::string &path)
-    : name_(path == "-" ? "(standard input)" : path), buffer_(initial_buffer_size) {
+    : name_(path == "-" ? "(standard input)" : path), buffer_(buffer_size) {
   if (path == "-") {
     fd_ = STDIN_FILENO;
   } else {
@@ -44,8 +47,8 @@ LineReader::~LineReader() {
   }
 }
 
-// Moves the unread bytes to the front, grows the buffer when a single line fills it, and reads
-// more. False when nothing more can come.
+// Moves the unread bytes to the front and reads more. False when nothing more can come. The
+// caller keeps the unread bytes shorter than the buffer.
 bool LineReader::fill() {
   if (at_end_) {
     return false;
@@ -55,9 +58,6 @@ bool LineReader::fill() {
               buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
     end_ -= begin_;
     begin_ = 0;
-  }
-  if (end_ == buffer_.size()) {
-    buffer_.resize(buffer_.size() * 2);
   }
   for (;;) {
     const ssize_t count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
@@ -75,35 +75,67 @@ bool LineReader::fill() {
   }
 }
 
+void LineReader::skip_byte_order_mark() {
+  at_start_ = false;
+  while (end_ - begin_ < byte_order_mark.size() && fill()) {
+  }
+  const std::string_view start(buffer_.data() + begin_, end_ - begin_);
+  if (start.starts_with(byte_order_mark)) {
+    begin_ += byte_order_mark.size();
+    bytes_read_ += byte_order_mark.size();
+  }
+}
+
+// The first LF or CR from `from` on, or end_.
+std::size_t LineReader::find_line_end(std::size_t from) const {
+  const char *const data = buffer_.data();
+  const char *const found =
+      std::find_if(data + from, data + end_, [](char c) { return c == '\n' || c == '\r'; });
+  return static_cast<std::size_t>(found - data);
+}
+
+// Whether the byte found by find_line_end ends a line as far as is known: a CR as the last byte
+// held may be the first half of a CR LF still to be read.
+bool LineReader::is_line_end(std::size_t at) const {
+  if (at == end_) {
+    return at_end_;
+  }
+  return buffer_[at] == '\n' || at + 1 < end_ || at_end_;
+}
+
+// Takes the line from begin_ to line_end and its line end (LF, CR LF or CR).
+void LineReader::take_line(std::size_t line_end, std::string_view &line) {
+  line = std::string_view(buffer_.data() + begin_, line_end - begin_);
+  std::size_t next = line_end;
+  if (next < end_) {
+    next += buffer_[next] == '\r' && next + 1 < end_ && buffer_[next + 1] == '\n' ? 2 : 1;
+  }
+  bytes_read_ += next - begin_;
+  begin_ = next;
+  ++line_number_;
+}
+
 bool LineReader::next_line(std::string_view &line) {
-  std::size_t searched = begin_;
+  if (at_start_) {
+    skip_byte_order_mark();
+  }
+  std::size_t searched = 0; // bytes after begin_ known to hold no line end
   for (;;) {
-    const char *start = buffer_.data() + searched;
-    const auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - searched));
-    if (newline != nullptr) {
-      const auto line_end = static_cast<std::size_t>(newline - buffer_.data());
-      line = std::string_view(buffer_.data() + begin_, line_end - begin_);
-      bytes_read_ += line_end + 1 - begin_;
-      begin_ = line_end + 1;
-      break;
+    const std::size_t line_end = find_line_end(begin_ + searched);
+    searched = line_end - begin_;
+    if (searched > max_line_length) {
+      throw CommandLineError(name_ + ":" + std::to_string(line_number_ + 1) +
+                             ": the line is longer than 1 MiB");
     }
-    const std::size_t held = end_ - begin_;
-    if (!fill()) {
-      if (end_ == begin_) {
+    if (is_line_end(line_end)) {
+      if (line_end == end_ && begin_ == end_) {
         return false;
       }
-      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      bytes_read_ += end_ - begin_;
-      begin_ = end_;
-      break;
+      take_line(line_end, line);
+      return true;
     }
-    searched = begin_ + held;
+    fill();
   }
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
-  ++line_number_;
-  return true;
 }
 
 } // namespace cli

@@ -46,6 +46,7 @@ struct GivenOptions {
   OptionText level;
   OptionText digits;
   OptionText decimals;
+  std::string delimiter;
   std::string format = "csv";
   std::string method = "exact";
   // Which options appeared (their values may equal the defaults).
@@ -181,6 +182,9 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
   texts.add(app, "--power", given.power);
   auto *plot = app.add_option("--plot", settings.plan.plot);
   texts.add(app, "--level", given.level);
+  app.add_option("--delimiter", given.delimiter);
+  app.add_flag("--decimal-comma", settings.reading.decimal_comma);
+  app.add_option("--observed", settings.reading.observed_column);
   app.add_option("-o,--output", settings.output);
   app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
   texts.add(app, "--digits", given.digits);
@@ -233,11 +237,14 @@ void settle_number_style(Settings &settings, const GivenOptions &given) {
 }
 
 void settle_table(Settings &settings, const GivenOptions &given) {
-  for (const auto &[name, value] :
-       {std::pair{"--expected", given.expected}, std::pair{"--power", given.power}}) {
-    require(!value.given, std::string(name) + " belongs to --plan, not --table");
-  }
+  require(!given.power.given, "--power belongs to --plan, not --table");
   require(!given.plot, "--plot belongs to --plan, not --table");
+  settings.reading.expected_column = given.expected.text; // in a table, the column of E
+  if (!given.delimiter.empty()) {
+    settings.reading.separator = separator_named(given.delimiter);
+    require(settings.reading.separator.has_value(),
+            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + given.delimiter + "\"");
+  }
   // CLI11 gives a --table without values one empty value.
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
@@ -274,6 +281,9 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   require(given.after_options.empty(), "--plan reads no data file");
   require(!given.level.given, "--level belongs to --table, not --plan");
   require(!given.method_option, "--method belongs to --table, not --plan");
+  require(given.delimiter.empty() && !settings.reading.decimal_comma &&
+              settings.reading.observed_column.empty(),
+          "--delimiter, --decimal-comma and --observed belong to --table, not --plan");
   settle_zalpha(settings, given);
   PlanSettings &plan = settings.plan;
   const int given_count = static_cast<int>(given.smr.given) +
@@ -362,10 +372,18 @@ names given as arguments answer its blank file-name prompts, in order.
 
 Batch tables:
   --table DATA...       read the records of each DATA file ("-" for standard
-                        input): CSV, TSV or blank-separated, an optional header
-                        naming the columns O (or observed) and E (or expected);
-                        other columns are carried to the output. Without a
-                        header the last two fields of a line are O and E.
+                        input): CSV, TSV, separated by semicolons (with
+                        decimal commas) or blanks, an optional header naming
+                        the columns O (or observed, obs, deaths, cases) and E
+                        (or expected, exp); other columns are carried to the
+                        output. Without a header the last two fields of a line
+                        are O and E.
+  --observed COL, --expected COL
+                        the columns of O and E, by header name or number
+  --delimiter ,|;|tab|space
+                        the field separator (default: judged from the first
+                        line)
+  --decimal-comma       numbers are written with a decimal comma (12,5)
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
   --smr SMR             theoretical SMR the study should detect (default 2)

@@ -2,6 +2,7 @@
 // the command line's entry only.
 #pragma once
 
+#include "cli/reading_options.hpp"
 #include "cli/record_results.hpp"
 #include "cli/table_writer.hpp"
 
@@ -37,6 +38,7 @@ struct PlanSettings {
 struct Settings {
   Mode mode = Mode::help;
   std::vector<std::string> data; // tables to read, "-" for standard input
+  ReadingOptions reading;        // how to read them
   StudyDesign design;
   std::string output; // empty: standard output
   TableFormat format = TableFormat::csv;

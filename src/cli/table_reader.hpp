@@ -1,14 +1,17 @@
 // Reads the records of one batch table, a file or standard input, one at a time: the separator
-// and an optional header line are recognised at the start, then each line gives the counts O
-// and E and the labels carried to the output. Lines that are not valid records are reported to
-// InputErrors with their line number and skipped. Called by the batch table.
+// and an optional header line are recognised at the start (or given by the reading options),
+// then each line gives the counts O and E and the labels carried to the output. Lines that are
+// not valid records are reported to InputErrors with their line number and skipped; a table
+// whose columns cannot be told ends the run. Called by the batch table.
 #pragma once
 
 #include "cli/field_splitter.hpp"
 #include "cli/input_errors.hpp"
 #include "cli/line_reader.hpp"
+#include "cli/reading_options.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +26,20 @@ struct TableRecord {
   double expected = 0.0;           // E > 0
   float observed_32 = 0.0F;        // O and E read as 32-bit reals, for the classic method
   float expected_32 = 0.0F;
-  std::string observed_text; // O and E as the table spells them
+  std::string observed_text; // O and E as the table spells them, a decimal comma made a point
   std::string expected_text;
 };
+
+// A quoted field may run over this many lines, or this many bytes, at most.
+inline constexpr std::size_t max_quoted_lines = 1000;
+inline constexpr std::size_t max_quoted_bytes = std::size_t{1} << 20;
 
 class TableReader {
 public:
   // Opens the table and reads up to its first record, so that the carried columns are known.
   // With read_32_bit, O and E are also read as 32-bit reals straight from their text.
-  TableReader(const std::string &path, InputErrors &errors, bool read_32_bit);
+  TableReader(const std::string &path, InputErrors &errors, bool read_32_bit,
+              const ReadingOptions &options = {});
 
   // Names of the carried columns: from the header, or label1, label2, ... without one.
   const std::vector<std::string> &carried_names() const { return carried_names_; }
@@ -41,16 +49,33 @@ public:
 
   const LineReader &lines() const { return lines_; }
 
+  // The bytes handed to the field splitter so far: the work of reading, linear in the input.
+  std::uint64_t bytes_split() const { return bytes_split_; }
+
 private:
   bool next_fields();
+  void take_separator(std::string_view line);
+  SplitStatus split(std::string_view line);
+  SplitStatus take_in_quoted_lines(std::size_t record_bytes);
   void take_layout();
+  bool is_number(std::string_view text) const;
+  std::optional<double> number_in(std::string_view text) const;
   bool is_header() const;
   void take_header();
+  std::size_t header_column(const std::string &given, bool (*named)(std::string_view),
+                            bool observed) const;
   void take_layout_without_header();
+  std::size_t numbered_column(const std::string &given, std::size_t default_column,
+                              bool observed) const;
+  void check_count_columns() const;
+  bool labels_are_not_numbers();
   bool fill_record(TableRecord &record);
+  std::string not_a_number(std::string_view text, const char *count) const;
   bool read_count(std::string_view text, double &value);
   bool read_expected(std::string_view text, double &value);
+  std::string number_text(std::string_view text) const;
   void report(const std::string &message);
+  [[noreturn]] void end_run(const std::string &message) const;
 
   LineReader lines_;
   InputErrors &errors_;
@@ -58,7 +83,7 @@ private:
   std::vector<std::string> fields_;
   std::size_t field_count_ = 0;
   std::size_t record_line_ = 0;
-  std::string joined_;   // a record whose quoted field spans lines
+  std::uint64_t bytes_split_ = 0;
   bool pending_ = false; // the fields hold a record not yet returned
   std::optional<bool> has_header_;
   std::size_t expected_fields_ = 0;
@@ -66,6 +91,10 @@ private:
   std::size_t e_column_ = 0;
   std::size_t layout_line_ = 0; // the header's line, or the first record's
   std::vector<std::string> carried_names_;
+  ReadingOptions options_;
+  bool decimal_comma_ = false;
+  bool decimal_comma_assumed_ = false; // from the semicolons, not from --decimal-comma
+  bool check_labels_ = false;          // no header and no column options: labels are no numbers
   bool read_32_bit_;
 };
 

@@ -33,14 +33,18 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
-bool has_decimal_comma(std::string_view text) {
-  const auto comma = text.find(',');
-  if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) {
-    return false;
-  }
+std::string with_decimal_point(std::string_view text) {
   std::string with_point(text);
-  with_point[comma] = '.';
-  return parse_number(with_point).has_value();
+  const auto comma = text.find(',');
+  if (comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos) {
+    with_point[comma] = '.';
+  }
+  return with_point;
+}
+
+bool has_decimal_comma(std::string_view text) {
+  return text.find(',') != std::string_view::npos &&
+         parse_number(with_decimal_point(text)).has_value();
 }
 
 void append_number(std::string &out, double value, int digits) {

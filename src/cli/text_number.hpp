@@ -15,6 +15,10 @@ namespace cli {
 // the callers decide whether they are valid.
 std::optional<double> parse_number(std::string_view text);
 
+// The text with its one comma made a decimal point ("12,3" gives "12.3"); a text without a
+// comma, or with more than one, as it is.
+std::string with_decimal_point(std::string_view text);
+
 // True when the text would be a number with its decimal comma made a point ("12,3").
 bool has_decimal_comma(std::string_view text);
 

@@ -20,9 +20,24 @@ struct ReadCase {
   std::vector<std::string> carried; // the carried column names
   std::vector<std::string> records; // "line: label;label | O | E"
   std::string errors{};             // what is reported, "t.csv" being the file
+  ReadingOptions options{};
 };
 
 std::ostream &operator<<(std::ostream &os, const ReadCase &c) { return os << c.name; }
+
+ReadingOptions columns(const std::string &observed, const std::string &expected) {
+  ReadingOptions options;
+  options.observed_column = observed;
+  options.expected_column = expected;
+  return options;
+}
+
+ReadingOptions separated_by(Separator separator, bool decimal_comma) {
+  ReadingOptions options;
+  options.separator = separator;
+  options.decimal_comma = decimal_comma;
+  return options;
+}
 
 std::string shown(const TableRecord &record) {
   std::string text = std::to_string(record.line) + ":";
@@ -54,7 +69,7 @@ TEST_P(TableReading, GivesTheRecordsAndReportsTheInvalidLines) {
   InputErrors errors(error_stream);
   std::vector<std::string> records;
   {
-    TableReader reader(path, errors, false);
+    TableReader reader(path, errors, false, c.options);
     EXPECT_EQ(reader.carried_names(), c.carried);
     TableRecord record;
     while (reader.next(record)) {
@@ -150,26 +165,222 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"2: | 1 | 2"},
                  "smrpower: t.csv:3: a quoted field is not closed\n"},
-        ReadCase{"AnEmptyTable", "# nothing yet\n\n", {}, {}}));
+        ReadCase{"AnEmptyTable", "# nothing yet\n\n", {}, {}},
+        ReadCase{"CrOnlyAndMixedLineEnds",
+                 "cause,O,E\rLung,30,15.2\r\r\nStomach,3,1.2\n\rLiver,1,2\r",
+                 {"cause"},
+                 {"2: Lung | 30 | 15.199999999999999", "4: Stomach | 3 | 1.2", "6: Liver | 1 | 2"}},
+        ReadCase{"AByteOrderMarkBeforeTheHeader",
+                 "\xEF\xBB\xBF"
+                 "cause,O,E\nLung,30,15.2\n",
+                 {"cause"},
+                 {"2: Lung | 30 | 15.199999999999999"}},
+        ReadCase{"AByteOrderMarkBeforeARecord",
+                 "\xEF\xBB\xBF"
+                 "10 5\n",
+                 {},
+                 {"1: | 10 | 5"}},
+        ReadCase{"SemicolonsWithDecimalCommas",
+                 "cause;O;E\nLung, bronchus;30;15,2\n\"a;b\";3;1\n",
+                 {"cause"},
+                 {"2: Lung, bronchus | 30 | 15.199999999999999", "3: a;b | 3 | 1"}},
+        ReadCase{
+            "SemicolonsRefuseADecimalPoint",
+            "O;E\n3;1.5\n4.0;2\n5,0;2,5\n",
+            {},
+            {"4: | 5 | 2.5"},
+            "smrpower: t.csv:2: expected a number with a decimal comma for E, found \"1.5\" "
+            "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"
+            "smrpower: t.csv:3: expected a number with a decimal comma for O, found \"4.0\" "
+            "(a table separated by ';' has decimal commas: give --delimiter ';' for points)\n"},
+        ReadCase{"HeaderWordsForTheCountsInAnyCase",
+                 "Cause\tDEATHS\tExp\nLung\t30\t15.2\n",
+                 {"Cause"},
+                 {"2: Lung | 30 | 15.199999999999999"}},
+        ReadCase{"ObsAndE", "obs e\n1 2\n", {}, {"2: | 1 | 2"}},
+        ReadCase{"ALabelNamedLikeACountIsNoHeader",
+                 "E,12,10.5\nO,3,4\n",
+                 {"label1"},
+                 {"1: E | 12 | 10.5", "2: O | 3 | 4"}},
+        ReadCase{"AOneWordLineIsNoHeader",
+                 "Deaths\n10 5\n",
+                 {},
+                 {"2: | 10 | 5"},
+                 "smrpower: t.csv:1: expected O and E, found 1 field\n"},
+        ReadCase{
+            "WithoutHeaderANumberAmongTheLabelsIsAnError",
+            "Lung,131,98,45210\nLung,30,15,2\nLung,x,30,15.2\n",
+            {"label1", "label2"},
+            {"3: Lung;x | 30 | 15.199999999999999"},
+            "smrpower: t.csv:1: field 2 (\"131\") is a number: name the columns with a header, "
+            "or --observed/--expected\n"
+            "smrpower: t.csv:2: field 2 (\"30\") is a number: name the columns with a header, "
+            "or --observed/--expected\n"},
+        ReadCase{"ALongValueIsCutInTheReport",
+                 "O,E\n" + std::string(50, '7') + "x,1\n\"\xC3\xA9" + std::string(39, 'a') +
+                     "\xC3\xA9\",1\n",
+                 {},
+                 {},
+                 "smrpower: t.csv:2: expected a number for O, found \"" + std::string(40, '7') +
+                     "...\"\n"
+                     "smrpower: t.csv:3: expected a number for O, found \"\xC3\xA9" +
+                     std::string(39, 'a') + "...\"\n"},
+        ReadCase{"ColumnsNumberedByTheOptionsWithoutHeader",
+                 "1990,Lung,98,45210,15.2\n",
+                 {"label1", "label2", "label3"},
+                 {"1: 1990;Lung;45210 | 98 | 15.199999999999999"},
+                 "",
+                 columns("3", "5")},
+        ReadCase{"ColumnsNamedByTheOptionsInAHeader",
+                 "O,Dead,E,Exp_local\n1,2,3,4\n",
+                 {"O", "E"},
+                 {"2: 1;3 | 2 | 4"},
+                 "",
+                 columns("dead", "4")},
+        ReadCase{"SeparatorAndDecimalCommaGiven",
+                 "a,b 1 2,5\n",
+                 {"label1"},
+                 {"1: a,b | 1 | 2.5"},
+                 "",
+                 separated_by(Separator::blanks, true)},
+        ReadCase{"SemicolonsGivenHaveDecimalPoints",
+                 "x;1;2.5\n",
+                 {"label1"},
+                 {"1: x | 1 | 2.5"},
+                 "",
+                 separated_by(Separator::semicolon, false)}));
 
-TEST(TableReader, AHeaderWithoutBothCountsEndsTheRun) {
+struct LayoutErrorCase {
+  std::string name;
+  std::string input;
+  std::string error; // what the run ends with, "t.csv" being the file
+  ReadingOptions options{};
+};
+
+std::ostream &operator<<(std::ostream &os, const LayoutErrorCase &c) { return os << c.name; }
+
+class TableLayoutErrors : public ::testing::TestWithParam<LayoutErrorCase> {};
+
+// The error that ends the run, with the table's path written t.csv; empty when there is none.
+std::string error_ending_the_read(const std::string &input, const ReadingOptions &options) {
   test_support::TempDir dir;
   const std::string path = dir.file("t.csv");
+  test_support::write_file(path, input);
   InputErrors errors(stderr);
-  test_support::write_file(path, "cause,observed,deaths\n");
-  EXPECT_THROW(
-      {
-        try {
-          TableReader reader(path, errors, false);
-        } catch (const CommandLineError &error) {
-          EXPECT_EQ(std::string(error.what()),
-                    path + ":1: the header names no E (expected) column");
-          throw;
-        }
-      },
-      CommandLineError);
-  test_support::write_file(path, "O,E,o\n");
-  EXPECT_THROW(TableReader(path, errors, false), CommandLineError);
+  try {
+    TableReader reader(path, errors, false, options);
+    TableRecord record;
+    while (reader.next(record)) {
+    }
+  } catch (const CommandLineError &error) {
+    std::string text = error.what();
+    return text.starts_with(path) ? "t.csv" + text.substr(path.size()) : text;
+  }
+  return "";
+}
+
+TEST_P(TableLayoutErrors, EndTheRun) {
+  EXPECT_EQ(error_ending_the_read(GetParam().input, GetParam().options), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableLayoutErrors,
+    ::testing::Values(
+        LayoutErrorCase{"AHeaderWithoutE", "cause,observed,person_years\n",
+                        "t.csv:1: no column named E, expected or exp in the header: cause, "
+                        "observed, person_years (or name it with --expected)"},
+        LayoutErrorCase{"AHeaderWithoutEither", "cause\tObs_n\tExp_n\n1\t2\t3\n",
+                        "t.csv:1: no column named O, observed, obs, deaths or cases in the "
+                        "header: cause, Obs_n, Exp_n (or name it with --observed)"},
+        LayoutErrorCase{"AHeaderWithALongName", "cause," + std::string(60, 'c') + ",O\n",
+                        "t.csv:1: no column named E, expected or exp in the header: cause, " +
+                            std::string(40, 'c') + "..., O (or name it with --expected)"},
+        LayoutErrorCase{"AHeaderNamingOTwice", "O,E,o\n",
+                        "t.csv:1: the header names O twice, \"O\" and \"o\" (name one with "
+                        "--observed)"},
+        LayoutErrorCase{"DeathsAndCases", "cause;deaths;cases;exp\n",
+                        "t.csv:1: the header names O twice, \"deaths\" and \"cases\" (name one "
+                        "with --observed)"},
+        LayoutErrorCase{"ALineOfMoreThanOneMebibyte",
+                        "O,E\n1,2\n" + std::string((1 << 20) + 1, '1') + "\n",
+                        "t.csv:3: the line is longer than 1 MiB"},
+        LayoutErrorCase{"ALineOfOneMebibyteIsRead",
+                        "O,E\n" + std::string((1 << 20) - 2, '0') + ",1\r\n", ""},
+        LayoutErrorCase{"AnObservedColumnNotInTheHeader", "cause,O,E\n",
+                        "t.csv:1: --observed: no column \"dead\" in the header: cause, O, E",
+                        columns("dead", "")},
+        LayoutErrorCase{"AColumnNameWithoutHeader", "# no header\nLung,30,15.2\n",
+                        "t.csv:2: without a header --observed takes a column number, found "
+                        "\"dead\"",
+                        columns("dead", "")},
+        LayoutErrorCase{"AColumnNumberBeyondTheLine", "Lung,30,15.2\n",
+                        "t.csv:1: --expected 4: the line has 3 fields", columns("", "4")},
+        LayoutErrorCase{"OneColumnForBoth", "cause,O,E\n",
+                        "t.csv:1: O and E cannot both be column 3", columns("e", "")}));
+
+TEST(TableReader, AQuotedFieldOverManyLinesIsSplitOnce) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  std::string label;
+  for (int i = 0; i < 500; ++i) {
+    label += (i == 0 ? "" : "\n") + std::string(100, 'x');
+  }
+  const std::string input = "cause,O,E\n\"" + label + "\",1,2\n";
+  test_support::write_file(path, input);
+  InputErrors errors(stderr);
+  TableReader reader(path, errors, false);
+  TableRecord record;
+  ASSERT_TRUE(reader.next(record));
+  EXPECT_EQ(record.labels, std::vector<std::string>{label});
+  // Each byte reaches the splitter once, not once more for every line after it.
+  EXPECT_LE(reader.bytes_split(), input.size());
+}
+
+TEST(TableReader, AQuotedFieldRunsOverAThousandLinesAtMost) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  std::string input = "O,E\n\"\n";
+  for (int i = 0; i < 1100; ++i) {
+    input += "1,2\n";
+  }
+  test_support::write_file(path, input);
+  std::FILE *error_stream = std::tmpfile();
+  InputErrors errors(error_stream);
+  std::vector<std::size_t> lines;
+  {
+    TableReader reader(path, errors, false);
+    TableRecord record;
+    while (reader.next(record)) {
+      lines.push_back(record.line);
+    }
+  }
+  // The quote opened on line 2 takes in lines 2 to 1001; line 1002 starts afresh.
+  ASSERT_EQ(lines.size(), 101U);
+  EXPECT_EQ(lines.front(), 1002U);
+  EXPECT_EQ(read_stream(error_stream),
+            "smrpower: " + path + ":2: a quoted field runs from here over more than 1000 lines\n");
+  std::fclose(error_stream);
+}
+
+TEST(TableReader, AQuotedFieldRunsOverOneMebibyteAtMost) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("t.csv");
+  const std::string part(400'000, 'x');
+  test_support::write_file(path, "O,E\n1,2\n\"" + part + "\n" + part + "\n" + part + "\n3,4\n");
+  std::FILE *error_stream = std::tmpfile();
+  InputErrors errors(error_stream);
+  std::vector<std::size_t> lines;
+  {
+    TableReader reader(path, errors, false);
+    TableRecord record;
+    while (reader.next(record)) {
+      lines.push_back(record.line);
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<std::size_t>{2, 6}));
+  EXPECT_EQ(read_stream(error_stream),
+            "smrpower: " + path + ":3: a quoted field runs from here over more than 1 MiB\n");
+  std::fclose(error_stream);
 }
 
 TEST(TableReader, StopsAfterTwentyInvalidLines) {

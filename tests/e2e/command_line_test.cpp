@@ -273,8 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "cause\tO\tE\nLung\t10\t12,3\nStomach\t3\t5\nBladder\t2.5\t1\n"},
         ErrorCase{"HeaderWithoutE",
                   {"--table", "data.csv"},
-                  "smrpower: data.csv:1: the header names no E (expected) column\n",
-                  "cause,observed,deaths\nLung,10,5\n"},
+                  "smrpower: data.csv:1: no column named E, expected or exp in the header: "
+                  "cause, observed, person_years (or name it with --expected)\n",
+                  "cause,observed,person_years\nLung,10,5\n"},
+        ErrorCase{"DelimiterNotKnown",
+                  {"--table", "data.csv", "--delimiter", "|"},
+                  "smrpower: --delimiter must be ',', ';', 'tab' or 'space', found \"|\"\n"},
         ErrorCase{"ClassicArithmeticFault",
                   {"--table", "data.csv", "--method", "classic"},
                   "smrpower: data.csv:3: the classic method cannot take these values (counts of "

@@ -1,0 +1,36 @@
+#include "cli/error_line.hpp"
+
+namespace cli {
+namespace {
+
+bool is_control_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// ^@ for NUL through ^_ for 0x1F, and ^? for DEL: the byte with its 0x40 bit flipped.
+char caret_character(char c) { return static_cast<char>(static_cast<unsigned char>(c) ^ 0x40U); }
+
+} // namespace
+
+std::string error_line(std::string_view message) {
+  std::string line = "smrpower: ";
+  line.reserve(line.size() + message.size() + 1);
+  for (const char c : message) {
+    if (is_control_byte(c)) {
+      line.push_back('^');
+      line.push_back(caret_character(c));
+    } else {
+      line.push_back(c);
+    }
+  }
+  line.push_back('\n');
+  return line;
+}
+
+void write_error_line(std::FILE *stream, std::string_view message) {
+  const std::string line = error_line(message);
+  std::fwrite(line.data(), 1, line.size(), stream);
+}
+
+} // namespace cli

@@ -1,0 +1,20 @@
+// The one shape of the command line's error lines: "smrpower: " and the message, on one line of
+// printable bytes. Each control byte (below 0x20, and 0x7F) is shown as "^" and a character,
+// ^J for a line feed, ^M for a carriage return, ^[ for escape, ^@ for NUL, ^? for delete, so
+// that no byte of a table or of a file name can break the line, cut it or command the terminal.
+// Called by InputErrors and by the command line's entry.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// "smrpower: MESSAGE\n" with the message's control bytes shown.
+std::string error_line(std::string_view message);
+
+// Writes error_line(message) to the stream.
+void write_error_line(std::FILE *stream, std::string_view message);
+
+} // namespace cli
