@@ -2,8 +2,8 @@
 // table's bytes. Every line must end as a record or as one reported error; the run may stop
 // after the limit of errors, never otherwise; every record's figures are probabilities and
 // limits around its SMR.
+#include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/exact_statistics.hpp"
 #include "cli/input_errors.hpp"
 #include "cli/table_reader.hpp"
 
@@ -26,9 +26,10 @@ bool is_probability(double p) { return p >= 0.0 && p <= 1.0; }
 
 void check_figures(const cli::TableRecord &record) {
   check(record.observed >= 0.0 && record.observed == std::floor(record.observed));
-  check(record.expected >= cli::smallest_expected && record.expected <= cli::largest_count);
-  const cli::RecordResults results =
-      cli::exact_results(record.observed, record.expected, cli::StudyDesign{});
+  check(record.expected >= analysis::smallest_expected &&
+        record.expected <= analysis::largest_count);
+  const analysis::RecordResults results =
+      analysis::exact_results(record.observed, record.expected, analysis::StudyDesign{});
   check(std::isfinite(results.lower) && std::isfinite(results.upper));
   check(results.lower <= results.smr && results.smr <= results.upper);
   check(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&

@@ -4,9 +4,9 @@
 Computes, with mpmath at 40 significant digits, the Garwood confidence limits of a Poisson
 mean, the Poisson tails and point probabilities, the power of the exact one-sided Poisson
 test, and the planning answers (expected deaths needed, smallest detectable SMR) by the
-square-root formula and by the exact test, and writes them to tests/cli/exact_fixture.csv. Run once when the cases change:
+square-root formula and by the exact test, and writes them to tests/analysis/exact_fixture.csv. Run once when the cases change:
 
-    python3 tools/exact_fixture.py > tests/cli/exact_fixture.csv
+    python3 tools/exact_fixture.py > tests/analysis/exact_fixture.csv
 
 The tests read the stored file; they do not need mpmath.
 """

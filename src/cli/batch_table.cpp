@@ -1,10 +1,10 @@
 #include "cli/batch_table.hpp"
 
+#include "analysis/classic_statistics.hpp"
+#include "analysis/exact_statistics.hpp"
 #include "cli/block_budget.hpp"
-#include "cli/classic_statistics.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/evaluation_count.hpp"
-#include "cli/exact_statistics.hpp"
 #include "cli/input_errors.hpp"
 #include "cli/output_file.hpp"
 #include "cli/progress.hpp"
@@ -30,7 +30,7 @@ namespace {
 constexpr const char *file_column = "file";
 
 struct Outcome {
-  RecordResults results;
+  analysis::RecordResults results;
   std::string fault; // why the record could not be evaluated; empty when it was
 };
 
@@ -43,10 +43,11 @@ struct RecordCounts {
 Outcome evaluate(const TableRecord &record, const Settings &settings) {
   Outcome outcome;
   try {
-    outcome.results = settings.method == Method::classic
-                          ? classic_results(record.observed_32, record.expected_32, settings.design)
-                          : exact_results(record.observed, record.expected, settings.design);
-  } catch (const ClassicFault &fault) {
+    outcome.results =
+        settings.method == Method::classic
+            ? analysis::classic_results(record.observed_32, record.expected_32, settings.design)
+            : analysis::exact_results(record.observed, record.expected, settings.design);
+  } catch (const analysis::ClassicFault &fault) {
     outcome.fault = fault.what();
   } catch (const std::exception &error) {
     outcome.fault = std::string("cannot compute the exact figures: ") + error.what();
@@ -64,7 +65,7 @@ void write_optional(TableWriter &writer, const std::optional<double> &value) {
 
 // file: the table's name as given, or nothing when the run reads a single table.
 void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const RecordResults &results) {
+               const analysis::RecordResults &results) {
   if (file != nullptr) {
     writer.label(*file);
   }
@@ -94,7 +95,7 @@ std::string setting_text(double value) {
 
 // The figures' columns say what they were computed with: the limits their level (lower_95),
 // the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
-std::vector<std::string> result_names(const StudyDesign &design) {
+std::vector<std::string> result_names(const analysis::StudyDesign &design) {
   const std::string level = "_" + setting_text(design.level * 100.0);
   const std::string power =
       "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
@@ -112,7 +113,7 @@ std::vector<std::string> result_names(const StudyDesign &design) {
 }
 
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
-                                   const StudyDesign &design) {
+                                   const analysis::StudyDesign &design) {
   std::vector<Column> columns;
   if (with_file) {
     columns.push_back({file_column, false});
@@ -303,7 +304,7 @@ private:
 
 int run_batch_table(const Settings &settings) {
   if (settings.method == Method::classic) {
-    install_classic_fault_handlers();
+    analysis::install_classic_fault_handlers();
   }
   BatchRun run(settings);
   return run.run();

@@ -1,9 +1,9 @@
 #include "cli/options.hpp"
 
+#include "analysis/exact_statistics.hpp"
+#include "analysis/planning.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/exact_statistics.hpp"
 #include "cli/output_file.hpp"
-#include "cli/planning.hpp"
 #include "cli/text_number.hpp"
 
 #include <CLI/CLI.hpp>
@@ -107,7 +107,7 @@ int whole_number(const std::string &option, const OptionText &given, int smalles
 
 bool is_positive(double value) { return value > 0.0; }
 bool is_a_planned_count(double value) {
-  return value >= smallest_expected && value <= largest_count;
+  return value >= analysis::smallest_expected && value <= analysis::largest_count;
 }
 bool is_above_one(double value) { return value > 1.0; }
 
@@ -214,7 +214,7 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
     const double alpha = given_number("--alpha", given.alpha.text).value;
     require(alpha >= smallest_alpha && alpha < 0.5,
             "--alpha must be at least 1e-15 and below 0.5, found " + given.alpha.text);
-    settings.design.zalpha = -normal_quantile(alpha);
+    settings.design.zalpha = -analysis::normal_quantile(alpha);
   } else if (given.zalpha.given) {
     const double zalpha = given_number("--zalpha", given.zalpha.text).value;
     require(std::fabs(zalpha) <= largest_zalpha,
@@ -268,7 +268,7 @@ void settle_table(Settings &settings, const GivenOptions &given) {
 }
 
 void check_powers(const Settings &settings) {
-  const double alpha = one_sided_alpha(settings.design.zalpha);
+  const double alpha = analysis::one_sided_alpha(settings.design.zalpha);
   for (const auto &power : settings.plan.power) {
     require(power.value > alpha && power.value < 1.0,
             "--power must be above the test's level alpha = " + shown(alpha) +
@@ -307,7 +307,7 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
     for (const auto &smr : plan.smr) {
       for (const auto &power : plan.power) {
-        require(sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
+        require(analysis::sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
                     largest_planned_expected,
                 "--smr " + smr.text + " needs more than 10^6 expected deaths");
       }

@@ -2,8 +2,8 @@
 // the command line's entry only.
 #pragma once
 
+#include "analysis/record_results.hpp"
 #include "cli/reading_options.hpp"
-#include "cli/record_results.hpp"
 #include "cli/table_writer.hpp"
 
 #include <string>
@@ -39,7 +39,7 @@ struct Settings {
   Mode mode = Mode::help;
   std::vector<std::string> data; // tables to read, "-" for standard input
   ReadingOptions reading;        // how to read them
-  StudyDesign design;
+  analysis::StudyDesign design;
   std::string output; // empty: standard output
   TableFormat format = TableFormat::csv;
   NumberStyle numbers; // --digits or --decimals

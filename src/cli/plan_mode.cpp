@@ -1,10 +1,10 @@
 #include "cli/plan_mode.hpp"
 
-#include "cli/exact_statistics.hpp"
+#include "analysis/exact_statistics.hpp"
+#include "analysis/planning.hpp"
+#include "analysis/svg_plot.hpp"
 #include "cli/output_file.hpp"
-#include "cli/planning.hpp"
 #include "cli/progress.hpp"
-#include "cli/svg_plot.hpp"
 #include "cli/table_writer.hpp"
 #include "cli/text_number.hpp"
 
@@ -66,44 +66,46 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
   case PlanAnswer::expected_needed:
     write_pairs(writer, {"zalpha", "power", "SMR", "E_sqrt", "E_exact"}, plan.power, plan.smr,
                 zalpha, progress, [zalpha](double power, double smr) {
-                  return std::pair{sqrt_expected_needed(smr, power, zalpha),
-                                   exact_expected_needed(smr, power, zalpha)};
+                  return std::pair{analysis::sqrt_expected_needed(smr, power, zalpha),
+                                   analysis::exact_expected_needed(smr, power, zalpha)};
                 });
     break;
   case PlanAnswer::detectable_smr:
     write_pairs(writer, {"zalpha", "power", "E", "SMR_sqrt", "SMR_exact"}, plan.power,
                 plan.expected, zalpha, progress, [zalpha](double power, double E) {
-                  return std::pair{sqrt_detectable_smr(E, power, zalpha),
-                                   exact_detectable_smr(E, power, zalpha)};
+                  return std::pair{analysis::sqrt_detectable_smr(E, power, zalpha),
+                                   analysis::exact_detectable_smr(E, power, zalpha)};
                 });
     break;
   case PlanAnswer::power_table:
     write_pairs(writer, {"zalpha", "E", "SMR", "power", "power_exact"}, plan.expected, plan.smr,
                 zalpha, progress, [zalpha](double E, double smr) {
-                  return std::pair{sqrt_power(E, smr, zalpha), exact_test_power(E, smr, zalpha)};
+                  return std::pair{analysis::sqrt_power(E, smr, zalpha),
+                                   analysis::exact_test_power(E, smr, zalpha)};
                 });
     break;
   }
 }
 
-PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour, bool exact) {
-  PlotCurve plotted{colour, exact, {}, {}};
+analysis::PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour,
+                                bool exact) {
+  analysis::PlotCurve plotted{colour, exact, {}, {}};
   const std::size_t points = exact ? exact_curve_points : sqrt_curve_points;
   for (std::size_t i = 0; i <= points; ++i) {
     const double E = E_max * static_cast<double>(i) / static_cast<double>(points);
     plotted.x.push_back(E);
     if (!exact) {
-      plotted.y.push_back(sqrt_power(E, smr, zalpha));
+      plotted.y.push_back(analysis::sqrt_power(E, smr, zalpha));
     } else {
-      plotted.y.push_back(E > 0.0 ? exact_test_power(E, smr, zalpha) : 0.0);
+      plotted.y.push_back(E > 0.0 ? analysis::exact_test_power(E, smr, zalpha) : 0.0);
     }
   }
   return plotted;
 }
 
-LineChart power_chart(const Settings &settings, Progress &progress) {
+analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
   const double zalpha = settings.design.zalpha;
-  LineChart chart;
+  analysis::LineChart chart;
   std::string shown_zalpha;
   append_number(shown_zalpha, zalpha, 6);
   chart.title = "Power of the one-sided test, zalpha = " + shown_zalpha;
@@ -139,7 +141,7 @@ int run_plan(const Settings &settings) {
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {
     plot.emplace(settings.plan.plot);
-    plot->write(render_svg(power_chart(settings, progress)));
+    plot->write(analysis::render_svg(power_chart(settings, progress)));
     plot->finish();
   }
   TableWriter writer(output, settings.format, settings.numbers);

@@ -1,7 +1,7 @@
 #include "cli/table_reader.hpp"
 
+#include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/exact_statistics.hpp"
 #include "cli/text_number.hpp"
 
 #include <algorithm>
@@ -334,7 +334,7 @@ bool TableReader::read_count(std::string_view text, double &value) {
     report("O must not be negative, found " + quoted(text));
   } else if (*number != std::floor(*number)) {
     report("O must be a whole number, found " + quoted(text));
-  } else if (*number > largest_count) {
+  } else if (*number > analysis::largest_count) {
     report("O must be at most 1e10, found " + quoted(text));
   } else {
     value = *number + 0.0; // a negative zero becomes 0
@@ -351,9 +351,9 @@ bool TableReader::read_expected(std::string_view text, double &value) {
     report("expected a finite number for E, found " + quoted(text));
   } else if (*number <= 0.0) {
     report("E must be positive, found " + quoted(text));
-  } else if (*number > largest_count) {
+  } else if (*number > analysis::largest_count) {
     report("E must be at most 1e10, found " + quoted(text));
-  } else if (*number < smallest_expected) {
+  } else if (*number < analysis::smallest_expected) {
     report("E too small: it must be at least 1e-298, found " + quoted(text));
   } else {
     value = *number;

@@ -1,11 +1,11 @@
-#include "cli/svg_plot.hpp"
+#include "analysis/svg_plot.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 constexpr double width = 760.0;
@@ -162,4 +162,4 @@ std::string render_svg(const LineChart &chart) {
   return svg;
 }
 
-} // namespace cli
+} // namespace analysis

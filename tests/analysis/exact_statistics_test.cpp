@@ -1,6 +1,6 @@
 // The exact statistics against reference values computed independently with mpmath
 // (tools/exact_fixture.py, stored in exact_fixture.csv), to 1e-9 relative.
-#include "cli/exact_statistics.hpp"
+#include "analysis/exact_statistics.hpp"
 
 #include "reference_values.hpp"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 using cli_test::expect_relative;
@@ -136,4 +136,4 @@ TEST(ExactStatistics, SquareRootPowerIsSignedAndMatchesTheFormula) {
 }
 
 } // namespace
-} // namespace cli
+} // namespace analysis

@@ -1,12 +1,12 @@
 // The line chart's document: round ticks, every curve and legend entry present, text escaped.
 // (The picture itself is checked by rendering it, in the end-to-end tests.)
-#include "cli/svg_plot.hpp"
+#include "analysis/svg_plot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 std::size_t occurrences(const std::string &text, const std::string &part) {
@@ -48,4 +48,4 @@ TEST(SvgPlot, HoldsEveryCurveAndLegendEntry) {
 }
 
 } // namespace
-} // namespace cli
+} // namespace analysis

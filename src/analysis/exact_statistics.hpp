@@ -4,9 +4,9 @@
 // and by planning.
 #pragma once
 
-#include "cli/record_results.hpp"
+#include "analysis/record_results.hpp"
 
-namespace cli {
+namespace analysis {
 
 // The largest O and E the exact figures are computed for: ten thousand million deaths, beyond
 // any study, and within the range where the incomplete gamma functions converge.
@@ -54,4 +54,4 @@ double normal_upper_tail(double z); // 1 - Phi(z)
 // smallest_expected <= E <= largest_count.
 RecordResults exact_results(double O, double E, const StudyDesign &design);
 
-} // namespace cli
+} // namespace analysis

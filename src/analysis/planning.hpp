@@ -4,7 +4,15 @@
 // the exact one-sided Poisson test. Pure arithmetic, no I/O; called by the planning mode.
 #pragma once
 
-namespace cli {
+#include <stdexcept>
+
+namespace analysis {
+
+// A plan whose answer lies beyond any study the arithmetic can plan; its message says so.
+class PlanBeyondReach : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // Phi^-1(p), the standard normal quantile, for 0 < p < 1.
 double normal_quantile(double p);
@@ -28,4 +36,4 @@ double exact_detectable_smr(double E, double power, double zalpha);
 // Power by the square-root transformation: Phi(-(zalpha - 2 sqrt(E) (sqrt(SMR) - 1))).
 double sqrt_power(double E, double smr, double zalpha);
 
-} // namespace cli
+} // namespace analysis

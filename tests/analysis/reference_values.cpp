@@ -9,7 +9,7 @@
 namespace cli_test {
 
 std::vector<std::vector<double>> reference_rows(const std::string &kind) {
-  std::ifstream file(SMR_CLI_FIXTURE);
+  std::ifstream file(SMR_ANALYSIS_FIXTURE);
   std::vector<std::vector<double>> rows;
   std::string line;
   while (std::getline(file, line)) {

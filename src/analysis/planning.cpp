@@ -1,7 +1,6 @@
-#include "cli/planning.hpp"
+#include "analysis/planning.hpp"
 
-#include "cli/command_line_error.hpp"
-#include "cli/exact_statistics.hpp"
+#include "analysis/exact_statistics.hpp"
 
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/erf.hpp>
@@ -10,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
@@ -66,7 +65,7 @@ template <typename Reaches> CountBracket bracket_upwards(double below, Reaches r
     }
     below = higher;
   }
-  throw CommandLineError("the exact test needs more expected deaths than can be planned");
+  throw PlanBeyondReach("the exact test needs more expected deaths than can be planned");
 }
 
 // The first critical count whose stretch reaches the power, by bracketing and halving over the
@@ -115,4 +114,4 @@ double sqrt_power(double E, double smr, double zalpha) {
   return normal_upper_tail(sqrt_zpower(E, smr, zalpha));
 }
 
-} // namespace cli
+} // namespace analysis

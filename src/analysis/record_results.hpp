@@ -1,11 +1,11 @@
-// The figures the command line gives for one record of a batch table, by either method.
-// Owned by the command line; filled by exact_statistics and classic_statistics, read by the
-// batch table's writer.
+// The figures of one record of a batch table, by either method, and the study design they are
+// computed for. Owned by the analysis; filled by exact_statistics and classic_statistics, read by
+// the command line's batch table.
 #pragma once
 
 #include <optional>
 
-namespace cli {
+namespace analysis {
 
 // The study design shared by every record of a run.
 struct StudyDesign {
@@ -26,4 +26,4 @@ struct RecordResults {
   std::optional<double> power_exact;     // power of the exact one-sided Poisson test
 };
 
-} // namespace cli
+} // namespace analysis

@@ -3,11 +3,11 @@
 // batch table reproduces an earlier results file. Called by the batch table.
 #pragma once
 
-#include "cli/record_results.hpp"
+#include "analysis/record_results.hpp"
 
 #include <stdexcept>
 
-namespace cli {
+namespace analysis {
 
 // Arithmetic the statistics could not carry out for a record (for instance a count of 2^30 or
 // more): the caller reports it with the record's place.
@@ -27,4 +27,4 @@ void install_classic_fault_handlers();
 // p-values and the exact power are not part of this method and stay empty.
 RecordResults classic_results(float O, float E, const StudyDesign &design);
 
-} // namespace cli
+} // namespace analysis

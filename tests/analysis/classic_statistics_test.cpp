@@ -1,13 +1,13 @@
 // The classic method gives the dialogue's own figures: its 95% table limits, its p-value rule
 // and its power, at full precision, with the sign of Zpower restored; arithmetic the dialogue
 // could not carry out is a ClassicFault, never a run-time report.
-#include "cli/classic_statistics.hpp"
+#include "analysis/classic_statistics.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 class ClassicStatistics : public ::testing::Test {
@@ -59,4 +59,4 @@ TEST_F(ClassicStatistics, ArithmeticFaultsBecomeExceptions) {
 }
 
 } // namespace
-} // namespace cli
+} // namespace analysis

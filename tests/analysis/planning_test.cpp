@@ -1,8 +1,8 @@
 // Planning against reference values computed independently with mpmath: the square-root
 // formula evaluated by hand at 40 digits, the exact test's answers checked there against a
 // fine grid of E.
-#include "cli/exact_statistics.hpp"
-#include "cli/planning.hpp"
+#include "analysis/exact_statistics.hpp"
+#include "analysis/planning.hpp"
 
 #include "reference_values.hpp"
 
@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 using cli_test::expect_relative;
@@ -95,4 +95,4 @@ TEST(Planning, NormalQuantile) {
 }
 
 } // namespace
-} // namespace cli
+} // namespace analysis

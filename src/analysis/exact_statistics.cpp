@@ -1,4 +1,4 @@
-#include "cli/exact_statistics.hpp"
+#include "analysis/exact_statistics.hpp"
 
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/erf.hpp>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 // Double precision throughout (no internal promotion to long double): the figures are printed
@@ -137,4 +137,4 @@ RecordResults exact_results(double O, double E, const StudyDesign &design) {
   return results;
 }
 
-} // namespace cli
+} // namespace analysis

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace analysis {
 
 struct PlotCurve {
   std::string colour; // an SVG colour, e.g. "#1f77b4"
@@ -37,4 +37,4 @@ std::string render_svg(const LineChart &chart);
 // ticks.
 double tick_step(double max);
 
-} // namespace cli
+} // namespace analysis

@@ -1,4 +1,4 @@
-#include "cli/classic_statistics.hpp"
+#include "analysis/classic_statistics.hpp"
 
 #include "stats/checked_math.hpp"
 #include "stats/evaluate_record.hpp"
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace cli {
+namespace analysis {
 namespace {
 
 [[noreturn]] void throw_float_fault(stats::FloatFault fault) {
@@ -66,4 +66,4 @@ RecordResults classic_results(float O, float E, const StudyDesign &design) {
   return results;
 }
 
-} // namespace cli
+} // namespace analysis
