@@ -23,16 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-// AddressSanitizer's run-time reserves terabytes of address space: a program built with it
-// cannot start under an address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-#define SMR_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SMR_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace e2e {
 namespace {
 
@@ -111,12 +101,6 @@ private:
 };
 
 bool is_root() { return ::geteuid() == 0; }
-
-#ifdef SMR_ADDRESS_SANITIZER
-constexpr bool address_space_can_be_limited = false;
-#else
-constexpr bool address_space_can_be_limited = true;
-#endif
 
 struct OutputCase {
   std::string name;

@@ -62,10 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TableReading, AnEndlessLineIsAnErrorNamingItsLine) {
   WorkDir dir;
-  // Bounded memory, so that a reader growing its buffer without end fails quickly.
+  // Bounded memory, so that a reader growing its buffer without end fails quickly (where the
+  // build allows a limit: the line limit must stop the run either way).
   const auto limit_memory = [] {
-    const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
-    ::setrlimit(RLIMIT_AS, &limit);
+    if (address_space_can_be_limited) {
+      const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
   };
   const RunResult result = run_piped(dir, "", {"--table", "/dev/zero"}, limit_memory);
   EXPECT_EQ(result.err, "smrpower: /dev/zero:1: the line is longer than 1 MiB\n");
