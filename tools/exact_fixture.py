@@ -4,12 +4,16 @@
 Computes, with mpmath at 40 significant digits, the Garwood confidence limits of a Poisson
 mean, the Poisson tails and point probabilities, the power of the exact one-sided Poisson
 test, and the planning answers (expected deaths needed, smallest detectable SMR) by the
-square-root formula and by the exact test, and writes them to tests/analysis/exact_fixture.csv. Run once when the cases change:
+square-root formula and by the exact test, and writes them to tests/analysis/exact_fixture.csv.
+The tails of counts from 1e5 to 1e10, beyond the reach of mpmath's incomplete gamma series, are
+summed term by term instead. Run once when the cases change (a few minutes):
 
     python3 tools/exact_fixture.py > tests/analysis/exact_fixture.csv
 
 The tests read the stored file; they do not need mpmath.
 """
+from fractions import Fraction
+
 import mpmath as mp
 
 mp.mp.dps = 40
@@ -25,6 +29,34 @@ def lower_tail(o, mu):  # P(X <= o)
 
 def point(o, mu):
     return mp.exp(-mu + o * mp.log(mu) - mp.loggamma(o + 1))
+
+
+def large_count_tails(o, mu_text):
+    """P(X >= o), P(X <= o) and P(X = o) for counts up to 1e10: P(X = o) from the log-gamma
+    function at 60 digits (its logarithm cancels about 12), and the smaller tail as the sum of
+    its terms from o outwards, t(k + 1) = t(k) mu / (k + 1) upwards or t(k - 1) = t(k) k / mu
+    downwards, in integers scaled by 2^240 with mu an exact fraction, until the terms vanish:
+    about 14 standard deviations of terms, each truncated by less than 2^-240 of P(X = o)."""
+    mu = Fraction(mu_text)
+    scale = 1 << 240
+    term = total = scale
+    k = o
+    with mp.workdps(60):
+        m = mp.mpf(mu.numerator) / mu.denominator
+        p = point(mp.mpf(o), m)
+        if o >= mu:
+            while term > 0:
+                k += 1
+                term = term * mu.numerator // (k * mu.denominator)
+                total += term
+            upper = p * mp.mpf(total) / scale
+            return upper, 1 - upper + p, p
+        while term > 0 and k > 0:
+            term = term * k * mu.denominator // mu.numerator
+            k -= 1
+            total += term
+        lower = p * mp.mpf(total) / scale
+        return 1 - lower + p, lower, p
 
 
 def solve(f, lo, hi):
@@ -112,6 +144,16 @@ def main():
                   (1000, "1000"), (1200, "1000"), (100000, "99000")]:
         m = mp.mpf(mu)
         print(f"tails,{o},{mu},{g(upper_tail(o, m))},{g(lower_tail(o, m))},{g(point(o, m))}")
+    print("# large_tails,O,mu,P(X>=O),P(X<=O),P(X=O), summed term by term")
+    for o, mu in [(100000, "99000.25"), (10**6, "1003000"), (10**6, "1008500"), (10**6, "991000"),
+                  (10**8, "100050000"), (10**9, "999740000"),
+                  (123456789, "123400000"), (10**9, "1000000000"), (10**9, "999000000"),
+                  (10**9, "1001000000"), (10**9, "999900000"), (10**9, "999700000.5"),
+                  (10**10, "9999000000"), (10**10, "10000000000"), (10**10, "10001000000"),
+                  (10**10, "9996700000"), (10**10, "10003000000"), (10**10, "10000100000"),
+                  (10**10, "9999999999.5")]:
+        tails = large_count_tails(o, mu)
+        print(f"large_tails,{o},{mu}," + ",".join(mp.nstr(t, 20) for t in tails))
     print("# power,E,SMR,zalpha,critical_count,power_exact")
     for e, smr, z in [("0.1", "2", "1.64"), ("1", "2", "1.64"), ("5", "2", "1.64"),
                       ("15.2", "2", "1.64"), ("20", "1.5", "1.64"), ("50.1", "1.25", "1.96"),

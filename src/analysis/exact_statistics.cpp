@@ -1,52 +1,43 @@
 #include "analysis/exact_statistics.hpp"
 
-#include <boost/math/policies/policy.hpp>
-#include <boost/math/special_functions/erf.hpp>
-#include <boost/math/special_functions/gamma.hpp>
+#include "analysis/large_count_tails.hpp"
+#include "analysis/math_policy.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <stdexcept>
 #include <vector>
 
 namespace analysis {
 namespace {
 
-// Double precision throughout (no internal promotion to long double): the figures are printed
-// to at most 17 digits and the library keeps them within a few units of the last place.
-using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
-const Policy policy{};
+// Below this count and mean the tails hold their digits in double precision (about 15 against
+// 50-digit references); from it on they are carried in long double, which keeps 15 digits
+// within eight standard deviations of the mean. Beyond those, counts from a million on take the
+// forms of large_count_tails. The tables people have stay below 1e5 and pay nothing for either.
+constexpr double promoted_from = 1e5;
 
-// P(X >= c) for X Poisson with mean mu: the regularised lower incomplete gamma P(c, mu). The
-// library's gamma function overflows only for a huge count with a mean far below it, where the
-// tail is 0 to double precision.
+bool needs_promotion(double count, double mu) {
+  return count >= promoted_from || mu >= promoted_from;
+}
+
+// P(X >= c) for X Poisson with mean mu: one less the distribution function at c - 1.
+template <typename Policy> double upper_tail_from(double c, double mu) {
+  return c <= 0.0 ? 1.0 : cdf(complement(Poisson<Policy>(mu), c - 1.0));
+}
+
 double upper_tail_from(double c, double mu) {
-  try {
-    return c <= 0.0 ? 1.0 : boost::math::gamma_p(c, mu, policy);
-  } catch (const std::overflow_error &) {
-    return mu < c ? 0.0 : 1.0;
+  if (is_large_count_far_tail(c, mu)) {
+    return far_upper_tail_from(c, mu);
   }
+  return needs_promotion(c, mu) ? upper_tail_from<math_policy::Promoted>(c, mu)
+                                : upper_tail_from<math_policy::Double>(c, mu);
 }
 
-// P(X <= O): the regularised upper incomplete gamma Q(O + 1, mu), 1 in the same corner.
-double lower_tail_to(double O, double mu) {
-  try {
-    return boost::math::gamma_q(O + 1.0, mu, policy);
-  } catch (const std::overflow_error &) {
-    return mu < O ? 1.0 : 0.0;
-  }
-}
-
-// P(X = O) = mu^O e^-mu / O!. The library's form is the accurate one; where its gamma function
-// overflows (a huge O with a tiny mean) the probability is far below the double range, and
-// its logarithm says so.
-double point_probability(double O, double mu) {
-  try {
-    return boost::math::gamma_p_derivative(O + 1.0, mu, policy);
-  } catch (const std::overflow_error &) {
-    return std::exp(O * std::log(mu) - mu - boost::math::lgamma(O + 1.0, policy));
-  }
+// P(X >= O), P(X <= O) and P(X = O) from one distribution object.
+template <typename Policy> PoissonTails tails_of(double O, double mu) {
+  const Poisson<Policy> poisson(mu);
+  return {upper_tail_from<Policy>(O, mu), cdf(poisson, O), pdf(poisson, O)};
 }
 
 // The limits depend on O and the level only, and a table's counts repeat: each thread keeps the
@@ -81,16 +72,20 @@ MeanLimits cached_garwood_limits(double O, double level) {
 
 MeanLimits garwood_limits(double O, double level) {
   const double half_alpha = (1.0 - level) / 2.0;
-  const double lower = O == 0.0 ? 0.0 : boost::math::gamma_p_inv(O, half_alpha, policy);
-  const double upper = boost::math::gamma_q_inv(O + 1.0, half_alpha, policy);
+  const double lower = O == 0.0 ? 0.0 : quantile(Gamma(O), half_alpha);
+  const double upper = quantile(complement(Gamma(O + 1.0), half_alpha));
   return {lower, upper};
 }
 
 PoissonTails poisson_tails(double O, double mu) {
-  return {upper_tail_from(O, mu), lower_tail_to(O, mu), point_probability(O, mu)};
+  if (is_large_count_far_tail(O, mu)) {
+    return {far_upper_tail_from(O, mu), far_lower_tail_to(O, mu), far_point_probability(O, mu)};
+  }
+  return needs_promotion(O, mu) ? tails_of<math_policy::Promoted>(O, mu)
+                                : tails_of<math_policy::Double>(O, mu);
 }
 
-double normal_upper_tail(double z) { return boost::math::erfc(z / std::sqrt(2.0), policy) / 2.0; }
+double normal_upper_tail(double z) { return cdf(complement(Normal(), z)); }
 
 double one_sided_alpha(double zalpha) { return normal_upper_tail(zalpha); }
 

@@ -2,9 +2,7 @@
 
 #include "analysis/exact_statistics.hpp"
 
-#include <boost/math/policies/policy.hpp>
-#include <boost/math/special_functions/erf.hpp>
-#include <boost/math/special_functions/gamma.hpp>
+#include "analysis/math_policy.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,20 +10,16 @@
 namespace analysis {
 namespace {
 
-using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
-const Policy policy{};
-
 // No planning answer needs more critical counts than this; studies that large are beyond
 // planning by either method (the caller keeps E_sqrt far below it).
 constexpr double largest_critical_count = 1e8;
 
-// The largest E whose critical count is c: where P(X >= c | E) = alpha.
-double last_expected_with_count(double c, double alpha) {
-  return boost::math::gamma_p_inv(c, alpha, policy);
-}
+// The Poisson mean at which P(X >= c) equals p: P(X >= c | mu) = P(Y <= mu) for Y gamma
+// distributed with shape c, so mu is that distribution's p-quantile.
+double mean_with_upper_tail(double c, double p) { return quantile(Gamma(c), p); }
 
-// The Poisson mean at which P(X >= c) equals p.
-double mean_with_upper_tail(double c, double p) { return boost::math::gamma_p_inv(c, p, policy); }
+// The largest E whose critical count is c: where P(X >= c | E) = alpha.
+double last_expected_with_count(double c, double alpha) { return mean_with_upper_tail(c, alpha); }
 
 // Whether the last E of the stretch with critical count c reaches the power. Along c this is
 // false up to the answer's stretch and true from it on: the power at a stretch's end,
@@ -88,9 +82,9 @@ double first_count_reaching(double smr, double power, double zalpha) {
 
 } // namespace
 
-double normal_quantile(double p) {
-  return -std::sqrt(2.0) * boost::math::erfc_inv(2.0 * p, policy);
-}
+// Phi^-1(p) = -Phi^-1(1 - p): the upper quantile negated keeps the figures' last bits, and gives
+// -0 for p = 1/2, so that the zalpha of a level of one half, its negation, prints as 0.
+double normal_quantile(double p) { return -quantile(complement(Normal(), p)); }
 
 double sqrt_expected_needed(double smr, double power, double zalpha) {
   const double deviate = (zalpha + normal_quantile(power)) / (2.0 * (std::sqrt(smr) - 1.0));

@@ -1,5 +1,6 @@
 // The exact statistics against reference values computed independently with mpmath
-// (tools/exact_fixture.py, stored in exact_fixture.csv), to 1e-9 relative.
+// (tools/exact_fixture.py, stored in exact_fixture.csv), to 1e-9 relative, and the tails of
+// large counts to 1e-14.
 #include "analysis/exact_statistics.hpp"
 
 #include "reference_values.hpp"
@@ -37,6 +38,26 @@ TEST(ExactStatistics, PoissonTailsMatchTheReference) {
     expect_relative(tails.lower, row[3], "P(X <= O), " + where);
     expect_relative(tails.point, row[4], "P(X = O), " + where);
   }
+}
+
+// Counts from 1e5 to 1e10, near the mean and in tails down to 1e-236, against tails summed term
+// by term at 60 digits: every figure keeps 14 digits (the largest error measured is 1.4e-15).
+// In double precision alone the far tails of O = 1e10 kept only 6 (P(X >= 1e10 | 9.999e9) was
+// 2.4e-6 off), and in long double 9.
+TEST(ExactStatistics, TailsOfLargeCountsKeepTheirDigits) {
+  constexpr double large_count_tolerance = 1e-14;
+  const auto rows = reference_rows("large_tails");
+  ASSERT_EQ(rows.size(), 19U);
+  for (const auto &row : rows) {
+    const PoissonTails tails = poisson_tails(row[0], row[1]);
+    const std::string where = "O = " + std::to_string(row[0]) + ", mu " + std::to_string(row[1]);
+    expect_relative(tails.upper, row[2], "P(X >= O), " + where, large_count_tolerance);
+    expect_relative(tails.lower, row[3], "P(X <= O), " + where, large_count_tolerance);
+    expect_relative(tails.point, row[4], "P(X = O), " + where, large_count_tolerance);
+  }
+  const RecordResults excess = exact_results(1e10, 9.999e9, {1.64, 2.0, 0.95});
+  expect_relative(excess.p_one_sided, 7.5945012109770733173e-24, "p of O = 1e10, E = 9.999e9",
+                  large_count_tolerance);
 }
 
 TEST(ExactStatistics, ExactTestPowerMatchesTheReference) {

@@ -2,11 +2,11 @@
 // formula evaluated by hand at 40 digits, the exact test's answers checked there against a
 // fine grid of E.
 #include "analysis/exact_statistics.hpp"
+#include "analysis/math_policy.hpp"
 #include "analysis/planning.hpp"
 
 #include "reference_values.hpp"
 
-#include <boost/math/special_functions/gamma.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,14 +59,13 @@ TEST(Planning, AnswersPutBackGiveThePlannedPower) {
 
 // The exact E needed by walking the critical counts c = 1, 2, 3, ... to the first stretch of E
 // (one value of c) whose last E reaches the power: the definition, step by step.
-// Double precision throughout, as the program computes.
+// The gamma quantiles of the library's own policy, as the program computes.
 double expected_needed_by_walking(double smr, double power, double zalpha) {
-  using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
   const double alpha = one_sided_alpha(zalpha);
   for (double c = 1.0;; c += 1.0) {
-    const double stretch_end = boost::math::gamma_p_inv(c, alpha, Policy{});
+    const double stretch_end = quantile(Gamma(c), alpha);
     if (poisson_tails(c, stretch_end * smr).upper >= power) {
-      return boost::math::gamma_p_inv(c, power, Policy{}) / smr;
+      return quantile(Gamma(c), power) / smr;
     }
   }
 }

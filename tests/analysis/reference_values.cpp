@@ -28,11 +28,11 @@ std::vector<std::vector<double>> reference_rows(const std::string &kind) {
   return rows;
 }
 
-void expect_relative(double actual, double expected, const std::string &what) {
+void expect_relative(double actual, double expected, const std::string &what, double within) {
   if (expected == 0.0) {
     EXPECT_EQ(actual, 0.0) << what;
   } else {
-    EXPECT_LE(std::fabs(actual / expected - 1.0), tolerance)
+    EXPECT_LE(std::fabs(actual / expected - 1.0), within)
         << what << ": " << actual << " against " << expected;
   }
 }

@@ -12,7 +12,8 @@ constexpr double tolerance = 1e-9;
 // The fixture's rows of one kind, as lists of numbers (the kind itself left out).
 std::vector<std::vector<double>> reference_rows(const std::string &kind);
 
-// Expects |actual / expected - 1| <= tolerance (or both 0).
-void expect_relative(double actual, double expected, const std::string &what);
+// Expects |actual / expected - 1| <= within (or both 0).
+void expect_relative(double actual, double expected, const std::string &what,
+                     double within = tolerance);
 
 } // namespace cli_test

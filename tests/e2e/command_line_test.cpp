@@ -134,6 +134,18 @@ TEST(CommandLine, CountsAsGivenAndComputedFiguresAtFixedPlaces) {
   EXPECT_EQ(decimals.exit_status, 0);
 }
 
+// The far tails of the largest counts keep their digits: P(X >= 1e10 | 9.999e9) is
+// 7.5945012109770733e-24 (50-digit reference); carried in double alone it printed 7.59452e-24.
+TEST(CommandLine, FarTailsOfTheLargestCountsKeepTheirDigits) {
+  WorkDir dir;
+  dir.write("large.csv", "O,E\n10000000000,9999000000\n");
+  const RunResult run = run_piped(dir, "", {"--table", "large.csv"});
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+            "10000000000,9999000000,1.0001,1.00008,1.00012,7.5945e-24,1.5189e-23,1.51882e-23,"
+            "-82836.9,1,1\n");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
 // A label that begins with "#" would make its row a comment line for the table reader: the
 // output read back as a table gives every row again.
 TEST(CommandLine, LabelsBeginningWithAHashSurviveReadingTheOutputBack) {
