@@ -5,7 +5,6 @@
 #include "stats/study_record.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace analysis {
@@ -48,20 +47,12 @@ RecordResults classic_results(float O, float E, const StudyDesign &design) {
   record.expected = E;
   stats::evaluate_record(record);
 
-  // The dialogue keeps |Zpower|; the sign is that of the deviate before the magnitude is taken,
-  // formed here by the same operations and the same 32-bit stores.
-  const auto root_e = static_cast<float>(std::sqrt(static_cast<double>(E)));
-  const auto deviate = static_cast<float>(static_cast<double>(record.zalpha) -
-                                          (std::sqrt(static_cast<double>(record.smr_theor)) - 1.0) *
-                                              static_cast<double>(root_e) * 2.0);
-  const bool negative = deviate < 0.0F;
-
   RecordResults results;
   results.smr = record.smr;
   results.lower = record.ci_lower;
   results.upper = record.ci_upper;
   results.p_one_sided = within_zero_and_one(record.p_value);
-  results.zpower = negative ? -static_cast<double>(record.zpower) : record.zpower;
+  results.zpower = record.zpower;
   results.power = within_zero_and_one(record.power);
   return results;
 }

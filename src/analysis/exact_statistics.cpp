@@ -1,5 +1,7 @@
 #include "analysis/exact_statistics.hpp"
 
+#include "stats/square_root_zpower.hpp"
+
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
@@ -115,7 +117,7 @@ double exact_test_power(double E, double smr_theor, double zalpha) {
 }
 
 double sqrt_zpower(double E, double smr_theor, double zalpha) {
-  return zalpha - 2.0 * std::sqrt(E) * (std::sqrt(smr_theor) - 1.0);
+  return stats::square_root_zpower(zalpha, std::sqrt(smr_theor), std::sqrt(E));
 }
 
 RecordResults exact_results(double O, double E, const StudyDesign &design) {

@@ -34,11 +34,11 @@ TEST_F(EvaluateRecordTest, ResultsOfTypicalStudies) {
   };
   const Case cases[] = {
       {"more observed than expected", 1.64F, 2, 10, 5, //
-       2.0, 0.96, 3.678, 0.0318, 0.2124, 0.5841},
+       2.0, 0.96, 3.678, 0.0318, -0.2124, 0.5841},
       {"fewer observed: the tail is reversed", 1.64F, 1.5F, 3, 5, //
        0.6, 0.1238, 1.754, 0.1847, 0.6349, 0.2627},
       {"count above the limit tables", 1.64F, 2, 60, 40, //
-       1.5, 1.1446, 1.9308, 0.0019, 3.5994, 0.9998},
+       1.5, 1.1446, 1.9308, 0.0019, -3.5994, 0.9998},
       {"no effect: Zpower is zalpha", 1.64F, 1, 10, 5, //
        2.0, 0.96, 3.678, 0.0318, 1.64, 0.0505},
       {"no events", 1.96F, 2, 0, 2.5F, //
@@ -46,9 +46,9 @@ TEST_F(EvaluateRecordTest, ResultsOfTypicalStudies) {
       {"truncated E is 0: p-value 1", 1.64F, 2, 0, 0.5F, //
        0.0, 0.0, 7.38, 1.0, 1.0542, 0.1459},
       {"truncated count 5 is below E 5.2", 1.64F, 2, 5.7F, 5.2F, //
-       1.0962, 0.3115, 2.2442, 0.6728, 0.2491, 0.5984},
+       1.0962, 0.3115, 2.2442, 0.6728, -0.2491, 0.5984},
       {"negative O: mean -0.5 gives the sentinel", 1.64F, 2, -0.5F, 4, //
-       -0.125, 0.0, 0.9225, 2.0, 0.0169, 0.5067},
+       -0.125, 0.0, 0.9225, 2.0, -0.0169, 0.5067},
       {"Zpower exactly 0", 2.0F, 4, 1, 1, //
        1.0, 0.0253, 5.57, 0.6321, 0.0, 0.5},
   };
@@ -60,6 +60,7 @@ TEST_F(EvaluateRecordTest, ResultsOfTypicalStudies) {
     EXPECT_NEAR(r.ci_upper, c.ci_upper, digits4);
     EXPECT_NEAR(r.p_value, c.p_value, digits4);
     EXPECT_NEAR(r.zpower, c.zpower, digits4);
+    EXPECT_EQ(zpower_magnitude(r), std::fabs(r.zpower));
     EXPECT_NEAR(r.power, c.power, digits4);
     // The inputs are left as they were.
     EXPECT_EQ(r.zalpha, c.zalpha);
@@ -70,14 +71,14 @@ TEST_F(EvaluateRecordTest, ResultsOfTypicalStudies) {
 }
 
 TEST_F(EvaluateRecordTest, PowerIsTheNormalTailBeyondTheSignedZpower) {
-  // power = P(Z > zalpha - 2 sqrt(E) (sqrt(smr_theor) - 1)); zpower holds the magnitude only.
+  // power = P(Z > zpower), zpower = zalpha - 2 sqrt(E) (sqrt(smr_theor) - 1) with its sign.
   for (const float smr_theor : {0.25F, 0.8F, 1.0F, 1.2F, 1.5F, 2.0F, 3.0F}) {
     for (const float expected : {0.5F, 2.0F, 5.0F, 10.0F, 20.0F}) {
       SCOPED_TRACE(::testing::Message() << "smr_theor " << smr_theor << ", E " << expected);
       const StudyRecord r = evaluated(1.64F, smr_theor, 4, expected);
       const double signed_zpower =
           1.64 - 2 * std::sqrt(static_cast<double>(expected)) * (std::sqrt(smr_theor) - 1);
-      EXPECT_NEAR(r.zpower, std::fabs(signed_zpower), 1e-5);
+      EXPECT_NEAR(r.zpower, signed_zpower, 1e-5);
       EXPECT_NEAR(r.power, 0.5 * std::erfc(signed_zpower / std::sqrt(2.0)), 1e-6);
     }
   }
@@ -87,7 +88,7 @@ TEST_F(EvaluateRecordTest, StrongEffectGivesPowerOneInsteadOfOverflow) {
   // Zpower = 1.64 - 20 = -18.36: the error-function series leaves the 32-bit range.
   StudyRecord r{1.64F, 4, 100, 100, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(fault_raised_by([&] { evaluate_record(r); }), "none");
-  EXPECT_NEAR(r.zpower, 18.36, digits4);
+  EXPECT_NEAR(r.zpower, -18.36, digits4);
   EXPECT_EQ(r.power, 1.0F);
   EXPECT_NEAR(r.smr, 1.0, digits4);
   EXPECT_NEAR(r.ci_lower, 0.8136, digits4);
@@ -97,6 +98,14 @@ TEST_F(EvaluateRecordTest, StrongEffectGivesPowerOneInsteadOfOverflow) {
   r = evaluated(1.64F, 0, 100, 100);
   EXPECT_NEAR(r.zpower, 21.64, digits4);
   EXPECT_EQ(r.power, 0.0F);
+}
+
+TEST_F(EvaluateRecordTest, ZpowerOfMinusZeroKeepsItsSignInTheMagnitude) {
+  // zalpha = -0 and no effect: Zpower = -0 - 0 = -0, which the dialogue shows as it is.
+  const StudyRecord r = evaluated(-0.0F, 1, 4, 5);
+  EXPECT_TRUE(std::signbit(r.zpower));
+  EXPECT_TRUE(std::signbit(zpower_magnitude(r)));
+  EXPECT_EQ(r.power, 0.5F);
 }
 
 TEST_F(EvaluateRecordTest, NoEventsAgainstManyExpectedGivesPValueZero) {
