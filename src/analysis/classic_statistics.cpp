@@ -1,29 +1,31 @@
 #include "analysis/classic_statistics.hpp"
 
-#include "stats/checked_math.hpp"
 #include "stats/evaluate_record.hpp"
+#include "stats/fault.hpp"
 #include "stats/study_record.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace analysis {
 namespace {
 
-[[noreturn]] void throw_float_fault(stats::FloatFault fault) {
+std::string message_of(stats::FloatFault fault) {
   switch (fault) {
   case stats::FloatFault::divide_by_zero:
-    throw ClassicFault("the classic method divides by zero");
+    return "the classic method divides by zero";
   case stats::FloatFault::overflow:
-    throw ClassicFault("the classic method overflows its 32-bit reals");
+    return "the classic method overflows its 32-bit reals";
   case stats::FloatFault::invalid:
     break;
   }
-  throw ClassicFault("the classic method cannot take these values (counts of 2^30 or more)");
+  return "the classic method cannot take these values (counts of 2^30 or more)";
 }
 
-[[noreturn]] void throw_math_error(stats::MathErrorKind, const char *function_name) {
-  throw ClassicFault(std::string("the classic method fails in ") + function_name);
+std::string message_of(const stats::MathError &error) {
+  return std::string("the classic method fails in ") + error.function_name;
 }
 
 // The dialogue's p-value and power come from series summed in 32-bit reals, which can overshoot
@@ -35,17 +37,15 @@ double within_zero_and_one(float probability) {
 
 } // namespace
 
-void install_classic_fault_handlers() {
-  stats::set_math_fault_handlers({throw_float_fault, throw_math_error});
-}
-
 RecordResults classic_results(float O, float E, const StudyDesign &design) {
   stats::StudyRecord record{};
   record.zalpha = static_cast<float>(design.zalpha);
   record.smr_theor = static_cast<float>(design.smr_theor);
   record.observed = O;
   record.expected = E;
-  stats::evaluate_record(record);
+  if (const std::optional<stats::Fault> fault = stats::evaluate_record(record)) {
+    throw ClassicFault(std::visit([](const auto &what) { return message_of(what); }, *fault));
+  }
 
   RecordResults results;
   results.smr = record.smr;

@@ -13,10 +13,8 @@ namespace {
 
 constexpr std::int32_t limits_confidence_level = 95;
 
-} // namespace
-
 // The power is P(Z > Zpower) for a standard normal Z (square_root_zpower).
-void evaluate_record(StudyRecord &record) {
+void fill_results(StudyRecord &record) {
   const float O = record.observed;
   const float E = record.expected;
 
@@ -41,6 +39,19 @@ void evaluate_record(StudyRecord &record) {
   const double series = erf_series(zpower_magnitude(record));
   record.power =
       record.zpower < 0.0F ? store_float((series + 1.0) * 0.5) : store_float((1.0 - series) * 0.5);
+}
+
+} // namespace
+
+std::optional<Fault> evaluate_record(StudyRecord &record) {
+  StudyRecord evaluated = record;
+  try {
+    fill_results(evaluated);
+  } catch (const FaultRaised &raised) {
+    return raised.fault;
+  }
+  record = evaluated;
+  return std::nullopt;
 }
 
 } // namespace stats

@@ -7,18 +7,18 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace stats {
 namespace {
 
 using fault_trap::fault_raised_by;
-using fault_trap::FaultTrapTest;
 
-class EvaluateRecordTest : public FaultTrapTest {
+class EvaluateRecordTest : public ::testing::Test {
 protected:
   static StudyRecord evaluated(float zalpha, float smr_theor, float observed, float expected) {
     StudyRecord record{zalpha, smr_theor, observed, expected, 0, 0, 0, 0, 0, 0};
-    evaluate_record(record);
+    EXPECT_FALSE(evaluate_record(record).has_value());
     return record;
   }
 };
@@ -87,7 +87,7 @@ TEST_F(EvaluateRecordTest, PowerIsTheNormalTailBeyondTheSignedZpower) {
 TEST_F(EvaluateRecordTest, StrongEffectGivesPowerOneInsteadOfOverflow) {
   // Zpower = 1.64 - 20 = -18.36: the error-function series leaves the 32-bit range.
   StudyRecord r{1.64F, 4, 100, 100, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(fault_raised_by([&] { evaluate_record(r); }), "none");
+  EXPECT_EQ(fault_raised_by([&] { return evaluate_record(r); }), "none");
   EXPECT_NEAR(r.zpower, -18.36, digits4);
   EXPECT_EQ(r.power, 1.0F);
   EXPECT_NEAR(r.smr, 1.0, digits4);
@@ -113,7 +113,7 @@ TEST_F(EvaluateRecordTest, NoEventsAgainstManyExpectedGivesPValueZero) {
   for (const float expected : {25.9F, 26.0F, 30.0F, 1000.0F}) {
     SCOPED_TRACE(expected);
     StudyRecord r{1.64F, 2, 0, expected, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(fault_raised_by([&] { evaluate_record(r); }), "none");
+    EXPECT_EQ(fault_raised_by([&] { return evaluate_record(r); }), "none");
     EXPECT_EQ(r.p_value, 0.0F);
   }
 }
@@ -160,8 +160,37 @@ TEST_F(EvaluateRecordTest, ArithmeticThatCannotBeCarriedOutRaisesItsFault) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     StudyRecord r{c.zalpha, c.smr_theor, c.observed, c.expected, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(fault_raised_by([&] { evaluate_record(r); }), c.fault);
+    EXPECT_EQ(fault_raised_by([&] { return evaluate_record(r); }), c.fault);
   }
+}
+
+TEST_F(EvaluateRecordTest, FaultLeavesTheRecordAsItWas) {
+  // The results of the record before; a fault partway (after the SMR and the limits, at the
+  // square root of smr_theor) must not leave half of a new record's results behind.
+  StudyRecord r = evaluated(1.64F, 2, 10, 5);
+  const StudyRecord before = r;
+  r.smr_theor = -1;
+  EXPECT_EQ(fault_raised_by([&] { return evaluate_record(r); }), "domain sqrt");
+  EXPECT_EQ(r.smr, before.smr);
+  EXPECT_EQ(r.ci_lower, before.ci_lower);
+  EXPECT_EQ(r.ci_upper, before.ci_upper);
+  EXPECT_EQ(r.p_value, before.p_value);
+  EXPECT_EQ(r.zpower, before.zpower);
+  EXPECT_EQ(r.power, before.power);
+}
+
+TEST_F(EvaluateRecordTest, FaultsAreReturnedOnAnyThread) {
+  // The evaluation ahead calls evaluate_record on a second thread: its faults are returned
+  // there as on the main thread.
+  std::string on_second_thread;
+  std::thread ahead([&on_second_thread] {
+    StudyRecord zero_expected{1.64F, 2.0F, 5.0F, 0.0F, 0, 0, 0, 0, 0, 0};
+    on_second_thread = fault_raised_by([&] { return evaluate_record(zero_expected); });
+  });
+  ahead.join();
+  EXPECT_EQ(on_second_thread, "divide_by_zero");
+  StudyRecord overflow{1.64F, 2, 1e30F, 1e-30F, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(fault_raised_by([&] { return evaluate_record(overflow); }), "overflow");
 }
 
 } // namespace
