@@ -43,7 +43,7 @@ std::vector<stats::StudyRecord> sample_records() {
 std::vector<float> sample_row_values() {
   std::vector<float> values;
   for (stats::StudyRecord record : sample_records()) {
-    stats::evaluate_record(record);
+    (void)stats::evaluate_record(record); // the sample holds no record that faults
     for (const float value :
          {record.zalpha, record.smr_theor, record.power, record.observed, record.expected,
           record.smr, record.ci_lower, record.ci_upper, record.p_value}) {
@@ -73,7 +73,7 @@ void BM_EvaluateRecord(benchmark::State &state) {
   std::size_t next = 0;
   for (auto _ : state) {
     stats::StudyRecord record = records[next];
-    stats::evaluate_record(record);
+    (void)stats::evaluate_record(record); // the sample holds no record that faults
     benchmark::DoNotOptimize(record);
     next = (next + 1) % records.size();
   }
@@ -117,7 +117,7 @@ BENCHMARK(BM_FEditingFormerExpansion);
 void BM_WriteRecordOutput(benchmark::State &state) {
   std::vector<stats::StudyRecord> records = sample_records();
   for (stats::StudyRecord &record : records) {
-    stats::evaluate_record(record);
+    (void)stats::evaluate_record(record); // the sample holds no record that faults
   }
   const int null_input = ::open("/dev/null", O_RDONLY);
   const int null_output = ::open("/dev/null", O_WRONLY);

@@ -94,7 +94,6 @@ extern "C" int open(const char *path, int flags, ...) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   start_fuzzing();
-  app::connect_math_faults_to_reports();
   return 0;
 }
 
@@ -107,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   recio::connect_console(input, null_descriptor());
   recio::set_command_line(1, arguments);
   try {
-    dialogue::run_dialogue();
+    app::report_math_fault(dialogue::run_dialogue());
   } catch (const RunEnded &) {
   }
   end_run_in_process();

@@ -1,30 +1,31 @@
 #include "analysis/classic_statistics.hpp"
 
-#include "stats/checked_math.hpp"
 #include "stats/evaluate_record.hpp"
+#include "stats/fault.hpp"
 #include "stats/study_record.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace analysis {
 namespace {
 
-[[noreturn]] void throw_float_fault(stats::FloatFault fault) {
+std::string message_of(stats::FloatFault fault) {
   switch (fault) {
   case stats::FloatFault::divide_by_zero:
-    throw ClassicFault("the classic method divides by zero");
+    return "the classic method divides by zero";
   case stats::FloatFault::overflow:
-    throw ClassicFault("the classic method overflows its 32-bit reals");
+    return "the classic method overflows its 32-bit reals";
   case stats::FloatFault::invalid:
     break;
   }
-  throw ClassicFault("the classic method cannot take these values (counts of 2^30 or more)");
+  return "the classic method cannot take these values (counts of 2^30 or more)";
 }
 
-[[noreturn]] void throw_math_error(stats::MathErrorKind, const char *function_name) {
-  throw ClassicFault(std::string("the classic method fails in ") + function_name);
+std::string message_of(const stats::MathError &error) {
+  return std::string("the classic method fails in ") + error.function_name;
 }
 
 // The dialogue's p-value and power come from series summed in 32-bit reals, which can overshoot
@@ -36,32 +37,22 @@ double within_zero_and_one(float probability) {
 
 } // namespace
 
-void install_classic_fault_handlers() {
-  stats::set_math_fault_handlers({throw_float_fault, throw_math_error});
-}
-
 RecordResults classic_results(float O, float E, const StudyDesign &design) {
   stats::StudyRecord record{};
   record.zalpha = static_cast<float>(design.zalpha);
   record.smr_theor = static_cast<float>(design.smr_theor);
   record.observed = O;
   record.expected = E;
-  stats::evaluate_record(record);
-
-  // The dialogue keeps |Zpower|; the sign is that of the deviate before the magnitude is taken,
-  // formed here by the same operations and the same 32-bit stores.
-  const auto root_e = static_cast<float>(std::sqrt(static_cast<double>(E)));
-  const auto deviate = static_cast<float>(static_cast<double>(record.zalpha) -
-                                          (std::sqrt(static_cast<double>(record.smr_theor)) - 1.0) *
-                                              static_cast<double>(root_e) * 2.0);
-  const bool negative = deviate < 0.0F;
+  if (const std::optional<stats::Fault> fault = stats::evaluate_record(record)) {
+    throw ClassicFault(std::visit([](const auto &what) { return message_of(what); }, *fault));
+  }
 
   RecordResults results;
   results.smr = record.smr;
   results.lower = record.ci_lower;
   results.upper = record.ci_upper;
   results.p_one_sided = within_zero_and_one(record.p_value);
-  results.zpower = negative ? -static_cast<double>(record.zpower) : record.zpower;
+  results.zpower = record.zpower;
   results.power = within_zero_and_one(record.power);
   return results;
 }

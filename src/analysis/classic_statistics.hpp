@@ -16,15 +16,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Routes the statistics' fault vector to ClassicFault exceptions. Call once, before any
-// classic_results; the command line never shows the dialogue's run-time reports.
-void install_classic_fault_handlers();
-
 // The figures of the record as the dialogue computes them from 32-bit inputs: O and E as the
 // dialogue would read them, zalpha and the theoretical SMR from the design. The limits are
-// always at 95%. p_one_sided is the dialogue's p-value and power its power, each held within
-// [0, 1] against the overshoot of its 32-bit series; zpower carries its sign; the two-sided
-// p-values and the exact power are not part of this method and stay empty.
+// always at 95%. Arithmetic the statistics cannot carry out throws ClassicFault with its message
+// (the command line never shows the dialogue's run-time reports). p_one_sided is the dialogue's
+// p-value and power its power, each held within [0, 1] against the overshoot of its 32-bit series;
+// zpower carries its sign; the two-sided p-values and the exact power are not part of this method
+// and stay empty.
 RecordResults classic_results(float O, float E, const StudyDesign &design);
 
 } // namespace analysis

@@ -2,6 +2,7 @@
 
 #include "analysis/large_count_tails.hpp"
 #include "analysis/math_policy.hpp"
+#include "stats/square_root_zpower.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ double exact_test_power(double E, double smr_theor, double zalpha) {
 }
 
 double sqrt_zpower(double E, double smr_theor, double zalpha) {
-  return zalpha - 2.0 * std::sqrt(E) * (std::sqrt(smr_theor) - 1.0);
+  return stats::square_root_zpower(zalpha, std::sqrt(smr_theor), std::sqrt(E));
 }
 
 RecordResults exact_results(double O, double E, const StudyDesign &design) {

@@ -45,8 +45,9 @@ double critical_count(double E, double zalpha);
 // Power of that test when the true mean is E x smr_theor: P(X >= c | E smr_theor).
 double exact_test_power(double E, double smr_theor, double zalpha);
 
-// zalpha - 2 sqrt(E) (sqrt(smr_theor) - 1) and the power Phi(-zpower) of the square-root
-// transformation (Beaumont and Breslow, Am J Epidemiol 114:725, 1981).
+// zalpha - 2 sqrt(E) (sqrt(smr_theor) - 1) in double precision throughout (the classic method
+// gives the dialogue's 32-bit figure), and the power Phi(-zpower) of the square-root
+// transformation (stats::square_root_zpower).
 double sqrt_zpower(double E, double smr_theor, double zalpha);
 double normal_upper_tail(double z); // 1 - Phi(z)
 

@@ -13,6 +13,5 @@ int main(int argc, char **argv) {
   }
   recio::set_command_line(argc, argv);
   recio::runtime_startup();
-  app::connect_math_faults_to_reports();
-  dialogue::run_dialogue();
+  app::report_math_fault(dialogue::run_dialogue());
 }

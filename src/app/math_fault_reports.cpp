@@ -1,25 +1,17 @@
 #include "app/math_fault_reports.hpp"
 
 #include "recio/arithmetic_reports.hpp"
-#include "stats/checked_math.hpp"
+
+#include <variant>
 
 namespace app {
-namespace {
 
-void report_float_fault(stats::FloatFault fault) {
-  recio::float_fault_handler(static_cast<int>(fault));
-}
-
-// The statistics raise only the kinds that end the run; a kind whose result would be used
-// returns, and the fault vector then ends the process itself.
-void report_math_error(stats::MathErrorKind kind, const char *function_name) {
-  (void)recio::math_error_handler(static_cast<int>(kind), function_name);
-}
-
-} // namespace
-
-void connect_math_faults_to_reports() {
-  stats::set_math_fault_handlers({&report_float_fault, &report_math_error});
+void report_math_fault(const stats::Fault &fault) {
+  if (const auto *float_fault = std::get_if<stats::FloatFault>(&fault)) {
+    recio::float_fault_handler(static_cast<int>(*float_fault));
+  }
+  const auto &math_error = std::get<stats::MathError>(fault);
+  recio::report_math_function_error(static_cast<int>(math_error.kind), math_error.function_name);
 }
 
 } // namespace app

@@ -1,13 +1,15 @@
-// The connection between the statistics' fault vector and the run-time error reports.
+// The dialogue's report of arithmetic the statistics could not carry out for a record.
 //
-// Owns connect_math_faults_to_reports, which the program's entry calls once at start-up: from
-// then on a division, store, conversion or math-function call that the statistics cannot carry
-// out ends the run with its M report. The statistics and the record I/O layer know nothing of
-// each other; this is the only place that joins them.
+// Owns report_math_fault, which the program's entry calls with the fault the dialogue returns:
+// the run ends with its M report. The statistics and the record I/O layer know nothing of each
+// other; this is the only place that joins them.
 #pragma once
+
+#include "stats/fault.hpp"
 
 namespace app {
 
-void connect_math_faults_to_reports();
+// Writes the fault's run-time report and ends the run.
+[[noreturn]] void report_math_fault(const stats::Fault &fault);
 
 } // namespace app

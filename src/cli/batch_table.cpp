@@ -303,9 +303,6 @@ private:
 } // namespace
 
 int run_batch_table(const Settings &settings) {
-  if (settings.method == Method::classic) {
-    analysis::install_classic_fault_handlers();
-  }
   BatchRun run(settings);
   return run.run();
 }

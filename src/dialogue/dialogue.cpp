@@ -12,6 +12,7 @@
 #include "recio/write_free.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace dialogue {
@@ -47,7 +48,7 @@ void write_result_block() {
 
 } // namespace
 
-void run_dialogue() {
+stats::Fault run_dialogue() {
   stop_evaluating_ahead(); // from a run before this one in the same process, if any
   recio::write_edited(console_unit_number, banner_layout, {});
   state.results_answer = read_answer();
@@ -63,7 +64,9 @@ void run_dialogue() {
   }
   // A negative zalpha ends the loop unevaluated; 0 and -0 go on.
   while (get_record() && state.record.zalpha >= 0.0f) {
-    evaluate_record_read(state.record);
+    if (const std::optional<stats::Fault> fault = evaluate_record_read(state.record)) {
+      return *fault;
+    }
     write_result_block();
     if (answered_yes(state.results_answer)) {
       write_results_row(state);

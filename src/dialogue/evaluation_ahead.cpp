@@ -2,7 +2,6 @@
 
 #include "recio/free_format_number.hpp"
 #include "recio/regular_file_handle.hpp"
-#include "stats/checked_math.hpp"
 #include "stats/evaluate_record.hpp"
 
 #include <algorithm>
@@ -60,7 +59,7 @@ std::uint64_t next_line = 0; // the line the next record is expected on
 
 // Inputs for which evaluate_record cannot fault: counts below 2^20, a positive E of at least
 // 1e-6, a theoretical SMR from 0 to 1e12 and a zalpha within 1e6. (Should a fault happen
-// anyway, it throws on the second thread and the record is evaluated by the main thread.)
+// anyway, the second thread discards it and the record is evaluated by the main thread.)
 bool inside_faultless_range(const stats::StudyRecord &record) {
   return std::isfinite(record.zalpha) && std::fabs(record.zalpha) <= 1e6F &&
          record.smr_theor >= 0.0F && record.smr_theor <= 1e12F && record.observed >= 0.0F &&
@@ -103,11 +102,8 @@ void evaluate_line(std::string_view line, Slot &slot) {
       !inside_faultless_range(slot.record)) {
     return;
   }
-  try {
-    stats::evaluate_record(slot.record);
-    slot.usable = true;
-  } catch (const stats::FaultOffTheMainThread &) {
-  }
+  // A fault is discarded here: the main thread evaluates the record again and reports it.
+  slot.usable = !stats::evaluate_record(slot.record).has_value();
 }
 
 // Waits until line n has room in the ring; false when the run is to stop.
@@ -188,7 +184,6 @@ void read_ahead() {
 }
 
 void *second_thread(void *) {
-  stats::throw_faults_on_this_thread();
   std::uint32_t seen = 0;
   for (;;) {
     starts.wait(seen, std::memory_order_acquire);
@@ -269,7 +264,7 @@ void stop_evaluating_ahead() {
   active = false;
 }
 
-void evaluate_record_read(stats::StudyRecord &record) {
+std::optional<stats::Fault> evaluate_record_read(stats::StudyRecord &record) {
   if (active) {
     const std::uint64_t ready = produced.load(std::memory_order_acquire);
     for (std::uint64_t line = next_line; line < next_line + lines_searched && line < ready;
@@ -278,12 +273,12 @@ void evaluate_record_read(stats::StudyRecord &record) {
       if (slot.usable && same_inputs(slot.record, record)) {
         record = slot.record;
         move_past(line);
-        return;
+        return std::nullopt;
       }
     }
     move_past(next_line);
   }
-  stats::evaluate_record(record);
+  return stats::evaluate_record(record);
 }
 
 } // namespace dialogue

@@ -11,7 +11,10 @@
 // Owns the second thread and the ring; called by the dialogue.
 #pragma once
 
+#include "stats/fault.hpp"
 #include "stats/study_record.hpp"
+
+#include <optional>
 
 namespace dialogue {
 
@@ -24,7 +27,8 @@ void start_evaluating_ahead(int unit, const stats::StudyRecord &record);
 void stop_evaluating_ahead();
 
 // Gives the record just read its results: from the ring when they were evaluated ahead for
-// these very inputs, otherwise by evaluating it here (where a fault is reported as always).
-void evaluate_record_read(stats::StudyRecord &record);
+// these very inputs, otherwise by evaluating it here. Returns the fault of a record that cannot
+// be evaluated (never one of the second thread's), for the dialogue to report.
+[[nodiscard]] std::optional<stats::Fault> evaluate_record_read(stats::StudyRecord &record);
 
 } // namespace dialogue

@@ -34,7 +34,7 @@ inline constexpr std::string_view result_block_layout =
     "p-value: ',F6.4,/,'    Calculated value of Zpower: ',F7.4,/,'                         "
     "Power: ',F6.4)";
 constexpr auto result_block_values(const stats::StudyRecord &r) {
-  return std::array{r.smr, r.ci_lower, r.ci_upper, r.p_value, r.zpower, r.power};
+  return std::array{r.smr, r.ci_lower, r.ci_upper, r.p_value, stats::zpower_magnitude(r), r.power};
 }
 static_assert(recio::is_layout_for(
     result_block_layout, std::tuple_size_v<decltype(result_block_values(stats::StudyRecord{}))>));

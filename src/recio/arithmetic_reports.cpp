@@ -65,6 +65,10 @@ bool math_error_handler(int kind, std::string_view function_name) {
   if (kind == underflow_kind || kind == partial_loss_kind) {
     return true;
   }
+  report_math_function_error(kind, function_name);
+}
+
+void report_math_function_error(int kind, std::string_view function_name) {
   std::array<char, 64> message{};
   std::string_view word = "unknown";
   if (kind >= 1 && kind <= static_cast<int>(math_error_words.size())) {

@@ -1,8 +1,8 @@
 // The reports of arithmetic that cannot be carried out: floating-point faults and the errors
 // of the math functions.
 //
-// Owns the words and numbers of the M reports. The program's entry connects the statistics'
-// fault vector to these two handlers; recio itself computes nothing that can fault.
+// Owns the words and numbers of the M reports. The program's entry reports the faults the
+// statistics return through them; recio itself computes nothing that can fault.
 #pragma once
 
 #include <string_view>
@@ -17,5 +17,9 @@ namespace recio {
 // "exp", "pow"). UNDERFLOW (4) and PLOSS (6) return true: the function's result is used.
 // Every other kind is reported and ends the run.
 bool math_error_handler(int kind, std::string_view function_name);
+
+// Reports a math-function error of any kind, as math_error_handler does for the kinds that end
+// the run, and ends the run.
+[[noreturn]] void report_math_function_error(int kind, std::string_view function_name);
 
 } // namespace recio

@@ -1,39 +1,13 @@
 #include "stats/checked_math.hpp"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace stats {
-namespace {
 
-MathFaultHandlers installed_handlers{nullptr, nullptr};
-
-thread_local bool faults_throw = false;
-
-} // namespace
-
-void set_math_fault_handlers(MathFaultHandlers handlers) { installed_handlers = handlers; }
-
-void throw_faults_on_this_thread() { faults_throw = true; }
-
-void raise_float_fault(FloatFault fault) {
-  if (faults_throw) {
-    throw FaultOffTheMainThread{};
-  }
-  if (installed_handlers.float_fault != nullptr) {
-    installed_handlers.float_fault(fault);
-  }
-  std::abort();
-}
+void raise_float_fault(FloatFault fault) { throw FaultRaised{fault}; }
 
 void raise_math_error(MathErrorKind kind, const char *function_name) {
-  if (faults_throw) {
-    throw FaultOffTheMainThread{};
-  }
-  if (installed_handlers.math_error != nullptr) {
-    installed_handlers.math_error(kind, function_name);
-  }
-  std::abort();
+  throw FaultRaised{MathError{kind, function_name}};
 }
 
 double checked_pow(double x, double y) {

@@ -3,48 +3,27 @@
 // The program's reals are 32 bits wide and its arithmetic runs in double precision. The
 // operations that can fail (a division, a store into a 32-bit real, a conversion to a count,
 // and the calls of sqrt, log, exp and pow) go through these functions, which test for the
-// failure where it happens and hand it to the fault vector. The run-time installs its reports
-// there at start-up; the vector's handlers never return to the failing computation.
-// Owns the fault vector and count_limit; called by the statistics, and by the program's entry,
-// which installs the handlers.
+// failure where it happens and throw FaultRaised, which evaluate_record turns into its returned
+// Fault. Owns FaultRaised and count_limit; called only from within the statistics (and their
+// tests).
 #pragma once
+
+#include "stats/fault.hpp"
 
 #include <cmath>
 #include <cstdint>
 
 namespace stats {
 
-// Floating-point exceptions, numbered by the sub-codes that the run-time reports.
-enum class FloatFault : int { invalid = 0x81, divide_by_zero = 0x83, overflow = 0x84 };
-
-// Error kinds of a math-library function, numbered as the run-time reports them.
-enum class MathErrorKind : int {
-  domain = 1,
-  singularity = 2,
-  overflow = 3,
-  underflow = 4,
-  total_loss = 5,
-  partial_loss = 6
-};
-
 // Counts are 32-bit integers that get doubled into degrees of freedom: a magnitude of 2^30 or
 // more cannot be.
 inline constexpr std::int32_t count_limit = std::int32_t{1} << 30;
 
-struct MathFaultHandlers {
-  void (*float_fault)(FloatFault fault);
-  // function_name is the library's name of the function: "sqrt", "log", "exp" or "pow".
-  void (*math_error)(MathErrorKind kind, const char *function_name);
+// Thrown by the checked operations where a fault happens and caught by evaluate_record, which
+// returns its fault: it never leaves the statistics. Unwinding costs nothing until it is thrown.
+struct FaultRaised {
+  Fault fault;
 };
-
-// Installs the handlers. Until then a fault aborts the process.
-void set_math_fault_handlers(MathFaultHandlers handlers);
-
-// A thread that evaluates records before they are needed must not report: on it, a fault
-// throws FaultOffTheMainThread instead of reaching the handlers, and the record is evaluated
-// again, where it is needed, to fault there.
-struct FaultOffTheMainThread {};
-void throw_faults_on_this_thread();
 
 [[noreturn]] void raise_float_fault(FloatFault fault);
 [[noreturn]] void raise_math_error(MathErrorKind kind, const char *function_name);

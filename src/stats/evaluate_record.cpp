@@ -4,6 +4,7 @@
 #include "stats/normal.hpp"
 #include "stats/poisson_limits.hpp"
 #include "stats/poisson_p_value.hpp"
+#include "stats/square_root_zpower.hpp"
 
 #include <cstdint>
 
@@ -12,12 +13,8 @@ namespace {
 
 constexpr std::int32_t limits_confidence_level = 95;
 
-} // namespace
-
-// The power follows Beaumont and Breslow (Am J Epidemiol 114:725, 1981): with the square-root
-// transform of a Poisson count, Zpower = zalpha - 2 sqrt(E) (sqrt(SMRtheor) - 1) and the power
-// is P(Z > Zpower) for a standard normal Z.
-void evaluate_record(StudyRecord &record) {
+// The power is P(Z > Zpower) for a standard normal Z (square_root_zpower).
+void fill_results(StudyRecord &record) {
   const float O = record.observed;
   const float E = record.expected;
 
@@ -36,18 +33,25 @@ void evaluate_record(StudyRecord &record) {
   }
 
   const float root_e = store_float(checked_sqrt(E));
-  record.zpower =
-      store_float(static_cast<double>(record.zalpha) -
-                  (checked_sqrt(record.smr_theor) - 1.0) * static_cast<double>(root_e) * 2.0);
-  bool zpower_negative = false;
-  if (record.zpower < 0.0F) {
-    record.zpower = -record.zpower;
-    zpower_negative = true;
-  }
+  record.zpower = store_float(square_root_zpower(record.zalpha, checked_sqrt(record.smr_theor),
+                                                 static_cast<double>(root_e)));
 
-  const double series = erf_series(record.zpower);
+  const double series = erf_series(zpower_magnitude(record));
   record.power =
-      zpower_negative ? store_float((series + 1.0) * 0.5) : store_float((1.0 - series) * 0.5);
+      record.zpower < 0.0F ? store_float((series + 1.0) * 0.5) : store_float((1.0 - series) * 0.5);
+}
+
+} // namespace
+
+std::optional<Fault> evaluate_record(StudyRecord &record) {
+  StudyRecord evaluated = record;
+  try {
+    fill_results(evaluated);
+  } catch (const FaultRaised &raised) {
+    return raised.fault;
+  }
+  record = evaluated;
+  return std::nullopt;
 }
 
 } // namespace stats

@@ -18,8 +18,14 @@ struct StudyRecord {
   float ci_lower; // lower exact 95% confidence limit of the SMR
   float ci_upper; // upper exact 95% confidence limit of the SMR
   float p_value;  // exact Poisson p-value of the observed count
-  float zpower;   // |Zpower|, the normal deviate from which the power is read
+  float zpower;   // Zpower, signed: the normal deviate beyond which the power is the tail
   float power;    // power of the study to detect smr_theor
 };
+
+// |Zpower| as the dialogue shows it: the deviate with its sign taken off by a negation, so that
+// a Zpower of -0 stays -0.
+constexpr float zpower_magnitude(const StudyRecord &record) {
+  return record.zpower < 0.0F ? -record.zpower : record.zpower;
+}
 
 } // namespace stats

@@ -10,10 +10,7 @@
 namespace analysis {
 namespace {
 
-class ClassicStatistics : public ::testing::Test {
-protected:
-  void SetUp() override { install_classic_fault_handlers(); }
-};
+class ClassicStatistics : public ::testing::Test {};
 
 // The dialogue prints for 1.64 2 10 5: SMR 2.00 (.96 - 3.68), p-value .0318, Zpower .2124,
 // power .5841. Its lower limit for O = 10 is the table's 4.80 / 5 exactly as a 32-bit real.
@@ -51,10 +48,27 @@ TEST_F(ClassicStatistics, ProbabilitiesAreHeldWithinZeroAndOne) {
   EXPECT_GT(deficit.zpower, 5.0);
 }
 
-TEST_F(ClassicStatistics, ArithmeticFaultsBecomeExceptions) {
-  EXPECT_THROW(classic_results(1073741824.0F, 5.0F, {1.64, 2.0, 0.95}), ClassicFault);
-  EXPECT_THROW(classic_results(1e30F, 1e-30F, {1.64, 2.0, 0.95}), ClassicFault);
-  // The handlers stay installed: the next record is evaluated normally.
+TEST_F(ClassicStatistics, ArithmeticFaultsBecomeExceptionsWithTheirMessage) {
+  struct Case {
+    float O, E, smr_theor;
+    const char *message;
+  };
+  const Case cases[] = {
+      {1073741824.0F, 5.0F, 2.0F,
+       "the classic method cannot take these values (counts of 2^30 or more)"},
+      {1e30F, 1e-30F, 2.0F, "the classic method overflows its 32-bit reals"},
+      {5.0F, 0.0F, 2.0F, "the classic method divides by zero"},
+      {10.0F, 5.0F, -1.0F, "the classic method fails in sqrt"},
+  };
+  for (const Case &c : cases) {
+    try {
+      (void)classic_results(c.O, c.E, {1.64, c.smr_theor, 0.95});
+      ADD_FAILURE() << c.message << ": no fault";
+    } catch (const ClassicFault &fault) {
+      EXPECT_STREQ(fault.what(), c.message);
+    }
+  }
+  // A fault leaves nothing behind: the next record is evaluated normally.
   EXPECT_EQ(classic_results(10.0F, 5.0F, {1.64, 2.0, 0.95}).smr, 2.0);
 }
 

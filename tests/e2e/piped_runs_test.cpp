@@ -296,6 +296,14 @@ std::vector<Scenario> data_files() {
   Scenario negative_zalpha =
       data_file_run("NegativeZalphaReadsOnePairAndStops", "10 5\n3 5\n", {}, results_header());
   negative_zalpha.input = "y\nres.txt\ny\ndata.txt\n-1 2\n";
+  // A record the statistics cannot evaluate, among records evaluated ahead: its report comes
+  // where the record is reached, after the rows before it.
+  Scenario expected_zero =
+      data_file_run("ExpectedZeroAmongRecordsEvaluatedAhead", "10 5\n3 5\n10 0\n60 40\n",
+                    {r_164_2_10_5, r_164_2_3_5}, rows({row_164_2_10_5(), row_3_5}));
+  expected_zero.exit_status = 1;
+  expected_zero.out = data_run_console({r_164_2_10_5, r_164_2_3_5}, true).failed();
+  expected_zero.err = math_error("M6103", "floating-point error: divide by zero");
   return {
       data_file_run("EmptyDataFile", "", {}, results_header()),
       data_file_run("LastLineHoldsOnlyO", "10 5\n12\n", {r_164_2_10_5}, rows({row_164_2_10_5()})),
@@ -316,6 +324,7 @@ std::vector<Scenario> data_files() {
       data_file_run("ResultsBeyondOneBuffer", forty_pairs, forty_blocks,
                     results_header() + forty_rows),
       negative_zalpha,
+      expected_zero,
       data_file_failure("ValueThatIsNotANumber", "10 5\nabc 5\n3 5\n", {r_164_2_10_5},
                         rows({row_164_2_10_5()})),
       data_file_failure("CtrlZAtTheEnd", "10 5\r\n3 5\r\n" + ctrl_z, {r_164_2_10_5, r_164_2_3_5},

@@ -12,9 +12,8 @@ namespace stats {
 namespace {
 
 using fault_trap::fault_raised_by;
-using fault_trap::FaultTrapTest;
 
-class ChiSquareTest : public FaultTrapTest {};
+class ChiSquareTest : public ::testing::Test {};
 
 TEST_F(ChiSquareTest, UpperTailOnEveryBranch) {
   struct Case {

@@ -1,22 +1,20 @@
-// Test support: fault handlers that turn a fault of the checked operations into a C++ exception,
-// and a helper that names the fault an expression raises.
+// Test support: names the fault a computation of the statistics raised, whether it is
+// evaluate_record, which returns its fault, or one of the routines within, whose checked
+// operations throw it to evaluate_record.
 #pragma once
 
 #include "stats/checked_math.hpp"
+#include "stats/fault.hpp"
 
-#include <gtest/gtest.h>
-
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace stats::fault_trap {
 
-// Thrown by the installed handlers; describes the fault as "invalid", "divide_by_zero" or
-// "overflow" for a floating-point fault and "<kind> <function>", e.g. "domain sqrt", for a
-// math-library error.
-struct RaisedFault {
-  std::string description;
-};
-
+// "invalid", "divide_by_zero" or "overflow" for a floating-point fault, "<kind> <function>",
+// e.g. "domain sqrt", for a math-library error.
 inline std::string describe(FloatFault fault) {
   switch (fault) {
   case FloatFault::invalid:
@@ -29,32 +27,33 @@ inline std::string describe(FloatFault fault) {
   return "float fault " + std::to_string(static_cast<int>(fault));
 }
 
-inline std::string describe(MathErrorKind kind, const char *function_name) {
-  static const char *const names[] = {"",          "domain",     "singularity", "overflow",
-                                      "underflow", "total_loss", "partial_loss"};
-  const int index = static_cast<int>(kind);
-  const std::string kind_name =
-      index >= 1 && index <= 6 ? names[index] : "math error " + std::to_string(index);
-  return kind_name + " " + function_name;
+inline std::string describe(const MathError &error) {
+  switch (error.kind) {
+  case MathErrorKind::domain:
+    return std::string("domain ") + error.function_name;
+  case MathErrorKind::singularity:
+    return std::string("singularity ") + error.function_name;
+  case MathErrorKind::overflow:
+    return std::string("overflow ") + error.function_name;
+  }
+  return "math error " + std::to_string(static_cast<int>(error.kind));
 }
 
-// Installs the throwing handlers for the duration of each test, and removes them after it.
-class FaultTrapTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    set_math_fault_handlers(
-        {[](FloatFault fault) { throw RaisedFault{describe(fault)}; },
-         [](MathErrorKind kind, const char *name) { throw RaisedFault{describe(kind, name)}; }});
-  }
-  void TearDown() override { set_math_fault_handlers({nullptr, nullptr}); }
-};
+inline std::string describe(const Fault &fault) {
+  return std::visit([](const auto &what) { return describe(what); }, fault);
+}
 
 // Runs the computation and names the fault it raised, or "none" when it completed.
 template <typename Computation> std::string fault_raised_by(Computation &&computation) {
   try {
-    computation();
-  } catch (const RaisedFault &raised) {
-    return raised.description;
+    if constexpr (std::is_same_v<decltype(computation()), std::optional<Fault>>) {
+      const std::optional<Fault> fault = computation();
+      return fault ? describe(*fault) : "none";
+    } else {
+      computation();
+    }
+  } catch (const FaultRaised &raised) {
+    return describe(raised.fault);
   }
   return "none";
 }

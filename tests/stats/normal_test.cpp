@@ -12,9 +12,8 @@ namespace stats {
 namespace {
 
 using fault_trap::fault_raised_by;
-using fault_trap::FaultTrapTest;
 
-class ErfSeriesTest : public FaultTrapTest {};
+class ErfSeriesTest : public ::testing::Test {};
 
 TEST_F(ErfSeriesTest, AgreesWithTheErrorFunction) {
   // The sum is kept in 32-bit reals, which costs up to about 1.4e-6 near x = 12.
@@ -51,7 +50,7 @@ TEST_F(ErfSeriesTest, HalfSquareBeyondTheRealRangeIsAnOverflow) {
   EXPECT_EQ(fault_raised_by([] { erf_series(3e38F); }), "overflow");
 }
 
-class NormalIntegralTest : public FaultTrapTest {};
+class NormalIntegralTest : public ::testing::Test {};
 
 TEST_F(NormalIntegralTest, ValuesOnEachPolynomial) {
   struct Case {

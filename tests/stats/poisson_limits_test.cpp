@@ -12,9 +12,8 @@ namespace stats {
 namespace {
 
 using fault_trap::fault_raised_by;
-using fault_trap::FaultTrapTest;
 
-class PoissonLimitsTest : public FaultTrapTest {};
+class PoissonLimitsTest : public ::testing::Test {};
 
 struct LimitsCase {
   std::int32_t n;

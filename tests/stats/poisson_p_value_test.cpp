@@ -12,9 +12,8 @@ namespace stats {
 namespace {
 
 using fault_trap::fault_raised_by;
-using fault_trap::FaultTrapTest;
 
-class PoissonPValueTest : public FaultTrapTest {};
+class PoissonPValueTest : public ::testing::Test {};
 
 TEST_F(PoissonPValueTest, ProbabilityOfTheCountOrMore) {
   struct Case {
