@@ -19,9 +19,6 @@ namespace {
 // Beyond this deviate the test's level is below 1e-15 and no count of deaths tells anything.
 constexpr double largest_zalpha = 8.0;
 
-// Plans needing more expected deaths than this are beyond any cohort.
-constexpr double largest_planned_expected = 1e6;
-
 // Phi(-8) is 6.2e-16: a smaller one-sided level would need a deviate beyond largest_zalpha.
 constexpr double smallest_alpha = 1e-15;
 
@@ -305,13 +302,6 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   if (!given.expected.given) {
     plan.answer = PlanAnswer::expected_needed;
     require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
-    for (const auto &smr : plan.smr) {
-      for (const auto &power : plan.power) {
-        require(analysis::sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
-                    largest_planned_expected,
-                "--smr " + smr.text + " needs more than 10^6 expected deaths");
-      }
-    }
   } else if (!given.smr.given) {
     plan.answer = PlanAnswer::detectable_smr;
   } else {
