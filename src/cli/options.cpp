@@ -3,6 +3,7 @@
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
 #include "cli/command_line_error.hpp"
+#include "cli/option_table.hpp"
 #include "cli/output_file.hpp"
 #include "cli/text_number.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -29,27 +31,15 @@ struct OptionText {
   bool given = false;
 };
 
-// The options as given, before they are checked against the mode.
+// The options as given, before they are checked against the mode: each option of the table by
+// its long name, with its text (a flag's is empty) and whether it appeared.
 struct GivenOptions {
-  bool help = false;
-  bool version = false;
-  bool plan = false;
+  std::vector<std::string> data;          // the values of --table
   std::vector<std::string> after_options; // after "--": data files
-  OptionText zalpha;
-  OptionText alpha;
-  OptionText smr;
-  OptionText expected;
-  OptionText power;
-  OptionText level;
-  OptionText digits;
-  OptionText decimals;
-  std::string delimiter;
-  std::string format = "csv";
-  std::string method = "exact";
-  // Which options appeared (their values may equal the defaults).
-  bool table = false;
-  bool method_option = false;
-  bool plot = false;
+  std::map<std::string_view, OptionText> by_name;
+
+  const OptionText &operator[](std::string_view name) const { return by_name.at(name); }
+  bool has(std::string_view name) const { return by_name.at(name).given; }
 };
 
 void require(bool condition, const std::string &message) {
@@ -140,11 +130,43 @@ void refuse_options_as_values(const CLI::App &app, const char *const *first,
   }
 }
 
-// Binds an option to its text, and notes after parsing whether it was given.
-class TextOptions {
+std::vector<std::string> choices_of(const OptionEntry &entry) {
+  std::vector<std::string> choices;
+  for (std::size_t start = 0; start <= entry.choices.size();) {
+    const auto bar = std::min(entry.choices.find('|', start), entry.choices.size());
+    choices.emplace_back(entry.choices.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return choices;
+}
+
+// Registers every option of the table with CLI11, bound to its text in the given options, and
+// notes after parsing which of them were given.
+class RegisteredOptions {
 public:
-  void add(CLI::App &app, const std::string &name, OptionText &given) {
-    options_.emplace_back(app.add_option(name, given.text), &given);
+  RegisteredOptions(CLI::App &app, GivenOptions &given) {
+    for (const auto &entry : option_table()) {
+      OptionText &text = given.by_name[long_name(entry)];
+      const std::string names(entry.names);
+      CLI::Option *option = nullptr;
+      switch (entry.kind) {
+      case OptionKind::flag:
+        option = app.add_flag(names);
+        break;
+      case OptionKind::value:
+        option = app.add_option(names, text.text);
+        break;
+      case OptionKind::values:
+        option = app.add_option(names, given.data)
+                     ->expected(0, -1)
+                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        break;
+      }
+      if (!entry.choices.empty()) {
+        option->check(CLI::IsMember(choices_of(entry)));
+      }
+      options_.emplace_back(option, &text);
+    }
   }
   void note_given() {
     for (auto &[option, given] : options_) {
@@ -156,7 +178,7 @@ private:
   std::vector<std::pair<CLI::Option *, OptionText *>> options_;
 };
 
-void parse_with_cli11(int argc, const char *const *argv, Settings &settings, GivenOptions &given) {
+void parse_with_cli11(int argc, const char *const *argv, GivenOptions &given) {
   CLI::App app{"smrpower"};
   app.set_help_flag();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -165,29 +187,7 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
       argv + 1, argv + argc, [](const char *arg) { return std::string_view(arg) == "--"; });
   given.after_options.assign(end_of_options == argv + argc ? end_of_options : end_of_options + 1,
                              argv + argc);
-  app.add_flag("-h,--help", given.help);
-  app.add_flag("--version", given.version);
-  auto *table = app.add_option("--table", settings.data)
-                    ->expected(0, -1)
-                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_flag("--plan", given.plan);
-  TextOptions texts;
-  texts.add(app, "--zalpha", given.zalpha);
-  texts.add(app, "--alpha", given.alpha);
-  texts.add(app, "--smr", given.smr);
-  texts.add(app, "--expected", given.expected);
-  texts.add(app, "--power", given.power);
-  auto *plot = app.add_option("--plot", settings.plan.plot);
-  texts.add(app, "--level", given.level);
-  app.add_option("--delimiter", given.delimiter);
-  app.add_flag("--decimal-comma", settings.reading.decimal_comma);
-  app.add_option("--observed", settings.reading.observed_column);
-  app.add_option("-o,--output", settings.output);
-  app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
-  texts.add(app, "--digits", given.digits);
-  texts.add(app, "--decimals", given.decimals);
-  auto *method =
-      app.add_option("--method", given.method)->check(CLI::IsMember({"exact", "classic"}));
+  RegisteredOptions registered(app, given);
   refuse_options_as_values(app, argv + 1, end_of_options);
   try {
     app.parse(static_cast<int>(end_of_options - argv), argv);
@@ -197,25 +197,36 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
     throw CommandLineError(std::string(error.what()) + " (see smrpower --help)");
   }
   // The options belong to the parser and go with it.
-  texts.note_given();
-  given.table = table->count() > 0;
-  given.method_option = method->count() > 0;
-  given.plot = plot->count() > 0;
+  registered.note_given();
+}
+
+// Refuses any option given that the mode does not take, naming the mode it belongs to.
+void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode) {
+  const char *const this_mode = mode == table_mode ? "--table" : "--plan";
+  const char *const other_mode = mode == table_mode ? "--plan" : "--table";
+  for (const auto &entry : option_table()) {
+    if (entry.modes != no_mode && (entry.modes & mode) == 0U && given.has(long_name(entry))) {
+      throw CommandLineError(std::string(long_name(entry)) + " belongs to " + other_mode +
+                             ", not " + this_mode);
+    }
+  }
 }
 
 // The test's critical value: --zalpha itself, or from the one-sided level --alpha as
 // Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
 void settle_zalpha(Settings &settings, const GivenOptions &given) {
-  require(!(given.zalpha.given && given.alpha.given), "give --zalpha or --alpha, not both");
-  if (given.alpha.given) {
-    const double alpha = given_number("--alpha", given.alpha.text).value;
+  const OptionText &zalpha_text = given["--zalpha"];
+  const OptionText &alpha_text = given["--alpha"];
+  require(!(zalpha_text.given && alpha_text.given), "give --zalpha or --alpha, not both");
+  if (alpha_text.given) {
+    const double alpha = given_number("--alpha", alpha_text.text).value;
     require(alpha >= smallest_alpha && alpha < 0.5,
-            "--alpha must be at least 1e-15 and below 0.5, found " + given.alpha.text);
+            "--alpha must be at least 1e-15 and below 0.5, found " + alpha_text.text);
     settings.design.zalpha = -analysis::normal_quantile(alpha);
-  } else if (given.zalpha.given) {
-    const double zalpha = given_number("--zalpha", given.zalpha.text).value;
+  } else if (zalpha_text.given) {
+    const double zalpha = given_number("--zalpha", zalpha_text.text).value;
     require(std::fabs(zalpha) <= largest_zalpha,
-            "--zalpha must be between -8 and 8, found " + given.zalpha.text);
+            "--zalpha must be between -8 and 8, found " + zalpha_text.text);
     settings.design.zalpha = zalpha;
     // A level such as 0.05 typed where the deviate belongs gives a test of level near 0.5.
     if (zalpha < 0.5) {
@@ -225,42 +236,47 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
 }
 
 void settle_number_style(Settings &settings, const GivenOptions &given) {
-  require(!(given.digits.given && given.decimals.given), "give --digits or --decimals, not both");
-  if (given.decimals.given) {
-    settings.numbers = {whole_number("--decimals", given.decimals, 0, 17), true};
-  } else if (given.digits.given) {
-    settings.numbers = {whole_number("--digits", given.digits, 1, 17), false};
+  require(!(given.has("--digits") && given.has("--decimals")),
+          "give --digits or --decimals, not both");
+  if (given.has("--decimals")) {
+    settings.numbers = {whole_number("--decimals", given["--decimals"], 0, 17), true};
+  } else if (given.has("--digits")) {
+    settings.numbers = {whole_number("--digits", given["--digits"], 1, 17), false};
   }
 }
 
 void settle_table(Settings &settings, const GivenOptions &given) {
-  require(!given.power.given, "--power belongs to --plan, not --table");
-  require(!given.plot, "--plot belongs to --plan, not --table");
-  settings.reading.expected_column = given.expected.text; // in a table, the column of E
-  if (!given.delimiter.empty()) {
-    settings.reading.separator = separator_named(given.delimiter);
+  refuse_options_of_other_modes(given, table_mode);
+  settings.reading.observed_column = given["--observed"].text;
+  settings.reading.expected_column = given["--expected"].text; // in a table, the column of E
+  settings.reading.decimal_comma = given.has("--decimal-comma");
+  const std::string &delimiter = given["--delimiter"].text;
+  if (!delimiter.empty()) {
+    settings.reading.separator = separator_named(delimiter);
     require(settings.reading.separator.has_value(),
-            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + given.delimiter + "\"");
+            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + delimiter + "\"");
   }
   // CLI11 gives a --table without values one empty value.
+  settings.data = given.data;
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
   require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
-  if (given.smr.given) {
-    const auto numbers = number_list("--smr", given.smr.text);
+  if (given.has("--smr")) {
+    const auto numbers = number_list("--smr", given["--smr"].text);
     require(numbers.size() == 1, "--table takes a single --smr");
     require_each(numbers, is_positive, "--smr must be a positive number");
     settings.design.smr_theor = numbers.front().value;
   }
   settle_zalpha(settings, given);
-  if (given.level.given) {
-    const double level = given_number("--level", given.level.text).value;
+  const OptionText &level_text = given["--level"];
+  if (level_text.given) {
+    const double level = given_number("--level", level_text.text).value;
     require(level > 0.0 && level < 1.0,
-            "--level must be between 0 and 1, found " + given.level.text);
+            "--level must be between 0 and 1, found " + level_text.text);
     settings.design.level = level;
   }
-  settings.method = given.method == "classic" ? Method::classic : Method::exact;
-  require(settings.method != Method::classic || !given.level.given || settings.design.level == 0.95,
+  settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
+  require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
 }
 
@@ -274,41 +290,40 @@ void check_powers(const Settings &settings) {
 }
 
 void settle_plan(Settings &settings, const GivenOptions &given) {
-  require(!given.table, "--table and --plan are separate modes");
+  require(!given.has("--table"), "--table and --plan are separate modes");
   require(given.after_options.empty(), "--plan reads no data file");
-  require(!given.level.given, "--level belongs to --table, not --plan");
-  require(!given.method_option, "--method belongs to --table, not --plan");
-  require(given.delimiter.empty() && !settings.reading.decimal_comma &&
-              settings.reading.observed_column.empty(),
-          "--delimiter, --decimal-comma and --observed belong to --table, not --plan");
+  refuse_options_of_other_modes(given, plan_mode);
   settle_zalpha(settings, given);
   PlanSettings &plan = settings.plan;
-  const int given_count = static_cast<int>(given.smr.given) +
-                          static_cast<int>(given.expected.given) +
-                          static_cast<int>(given.power.given);
-  require(given_count == 2, "--plan takes two of --smr, --expected and --power");
-  if (given.smr.given) {
-    plan.smr = number_list("--smr", given.smr.text);
+  const bool smr = given.has("--smr");
+  const bool expected = given.has("--expected");
+  const bool power = given.has("--power");
+  require(static_cast<int>(smr) + static_cast<int>(expected) + static_cast<int>(power) == 2,
+          "--plan takes two of --smr, --expected and --power");
+  if (smr) {
+    plan.smr = number_list("--smr", given["--smr"].text);
   }
-  if (given.expected.given) {
-    plan.expected = number_list("--expected", given.expected.text);
+  if (expected) {
+    plan.expected = number_list("--expected", given["--expected"].text);
     require_each(plan.expected, is_a_planned_count,
                  "--expected must be at least 1e-298, at most 1e10");
   }
-  if (given.power.given) {
-    plan.power = number_list("--power", given.power.text);
+  if (power) {
+    plan.power = number_list("--power", given["--power"].text);
     check_powers(settings);
   }
-  if (!given.expected.given) {
+  if (!expected) {
     plan.answer = PlanAnswer::expected_needed;
     require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
-  } else if (!given.smr.given) {
+  } else if (!smr) {
     plan.answer = PlanAnswer::detectable_smr;
   } else {
     plan.answer = PlanAnswer::power_table;
     require_each(plan.smr, is_positive, "--smr must be a positive number");
   }
-  require(!given.plot || !plan.plot.empty(), "--plot needs a file name, found an empty value");
+  plan.plot = given["--plot"].text;
+  require(!given.has("--plot") || !plan.plot.empty(),
+          "--plot needs a file name, found an empty value");
   require(plan.plot != "-", "--plot needs a file name: standard output takes the table");
   require(plan.plot.empty() || !same_output_file(plan.plot, settings.output),
           "--plot and --output name the same file");
@@ -321,23 +336,26 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
 Settings parse_options(int argc, const char *const *argv) {
   Settings settings;
   GivenOptions given;
-  parse_with_cli11(argc, argv, settings, given);
-  if (given.help || given.version) {
-    settings.mode = given.help ? Mode::help : Mode::version;
+  parse_with_cli11(argc, argv, given);
+  if (given.has("--help") || given.has("--version")) {
+    settings.mode = given.has("--help") ? Mode::help : Mode::version;
     return settings;
   }
   settle_number_style(settings, given);
-  settings.format = given.format == "tsv"    ? TableFormat::tsv
-                    : given.format == "text" ? TableFormat::text
-                                             : TableFormat::csv;
-  if (given.plan) {
+  const std::string &format = given["--format"].text;
+  settings.format = format == "tsv"    ? TableFormat::tsv
+                    : format == "text" ? TableFormat::text
+                                       : TableFormat::csv;
+  settings.output = given["--output"].text;
+  if (given.has("--plan")) {
     settings.mode = Mode::plan;
     settle_plan(settings, given);
     return settings;
   }
-  require(given.table, given.after_options.empty()
-                           ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
-                           : "a data file needs --table (see smrpower --help)");
+  require(given.has("--table"),
+          given.after_options.empty()
+              ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
+              : "a data file needs --table (see smrpower --help)");
   settings.mode = Mode::table;
   settle_table(settings, given);
   return settings;
