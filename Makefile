@@ -3,7 +3,8 @@
 # make test:       check the formatting, build with warnings as errors and run every test (the
 #                  end-to-end suite once more from a copy of the build in a private 0700
 #                  folder), then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                  built by clang, and run each fuzz target for a few seconds.
+#                  built by clang, and run each fuzz target for a few seconds; last, one line
+#                  of totals and the wall time.
 # make install:    install the program and its man page under PREFIX (default /usr/local).
 # make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
@@ -13,8 +14,9 @@
 #                  time, micro-benchmarks; the command line's batch tables on 10^6 records.
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
-PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-dev libcli11-dev \
-            libboost-math-dev libpng-dev librsvg2-bin
+# What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
+PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev
+TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -26,13 +28,16 @@ FUZZ_SECONDS := 60
 # In make test the targets only have to keep building and running.
 TEST_FUZZ_SECONDS := 3
 
-.PHONY: all program run test fuzz install deb deps format-check build-test build-sanitize \
-  build-release bench bench-exhaustive
+.PHONY: all program run test test-steps fuzz install deb deps test-deps format-check build-test \
+  build-sanitize build-release bench bench-exhaustive
 
 all: program
 
 deps:
 	@tools/ensure-packages $(PACKAGES)
+
+test-deps: deps
+	@tools/ensure-packages $(TEST_PACKAGES)
 
 program: deps
 	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
@@ -51,19 +56,25 @@ deb: program
 run: program
 	@trap 'true' INT TERM HUP; $(BUILD)/smrpower; exit 0
 
-format-check: deps
+format-check: test-deps
 	clang-format --dry-run --Werror $(FORMATTED)
 
-build-test: deps
+build-test: test-deps
 	$(TEST_CONFIGURE) -S . -B $(TEST_BUILD)
 	cmake --build $(TEST_BUILD)
 
-build-sanitize: deps
+build-sanitize: test-deps
 	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_SANITIZE=ON -DSMR_FUZZ=ON \
 	  -S . -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD)
 
-test: format-check build-test build-sanitize
+# make test ends, pass or fail, with one line of totals and its wall time.
+test:
+	@start=$$(date +%s); totals=$$(mktemp); status=0; \
+	SMR_TEST_TOTALS=$$totals $(MAKE) --no-print-directory test-steps || status=$$?; \
+	SMR_TEST_TOTALS=$$totals tools/test-totals print $$start; rm -f $$totals; exit $$status
+
+test-steps: format-check build-test build-sanitize
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
@@ -72,7 +83,7 @@ test: format-check build-test build-sanitize
 fuzz: build-sanitize
 	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
-build-release: deps
+build-release: test-deps
 	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=OFF -S . -B $(RELEASE_BUILD)
 	cmake --build $(RELEASE_BUILD) --target smrpower generate_data startup_time \
 	  micro_benchmarks exhaustive_f_editing

@@ -1,101 +1,19 @@
 #include "cli/options.hpp"
 
-#include "analysis/exact_statistics.hpp"
-#include "analysis/planning.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/output_file.hpp"
-#include "cli/text_number.hpp"
+#include "cli/given_options.hpp"
+#include "cli/option_table.hpp"
+#include "cli/plan_options.hpp"
+#include "cli/table_options.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string_view>
 
 namespace cli {
 namespace {
-
-// Beyond this deviate the test's level is below 1e-15 and no count of deaths tells anything.
-constexpr double largest_zalpha = 8.0;
-
-// Plans needing more expected deaths than this are beyond any cohort.
-constexpr double largest_planned_expected = 1e6;
-
-// Phi(-8) is 6.2e-16: a smaller one-sided level would need a deviate beyond largest_zalpha.
-constexpr double smallest_alpha = 1e-15;
-
-// The text of an option that takes a value, and whether it was given at all (its value may be
-// empty, which is refused rather than taken for the default).
-struct OptionText {
-  std::string text;
-  bool given = false;
-};
-
-// The options as given, before they are checked against the mode.
-struct GivenOptions {
-  bool help = false;
-  bool version = false;
-  bool plan = false;
-  std::vector<std::string> after_options; // after "--": data files
-  OptionText zalpha;
-  OptionText alpha;
-  OptionText smr;
-  OptionText expected;
-  OptionText power;
-  OptionText level;
-  OptionText digits;
-  OptionText decimals;
-  std::string delimiter;
-  std::string format = "csv";
-  std::string method = "exact";
-  // Which options appeared (their values may equal the defaults).
-  bool table = false;
-  bool method_option = false;
-  bool plot = false;
-};
-
-void require(bool condition, const std::string &message) {
-  if (!condition) {
-    throw CommandLineError(message);
-  }
-}
-
-std::string shown(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-// A number as an option gives it: decimal (no hexadecimal, no octal), finite, not empty.
-// Messages about it show the text as given, not the value rounded.
-GivenNumber given_number(const std::string &option, const std::string &text) {
-  const auto value = parse_number(text);
-  require(value.has_value() && std::isfinite(*value),
-          option + ": expected a number, found \"" + text + "\"");
-  return {*value, text};
-}
-
-// A comma-separated list of numbers, as --smr 1.25,1.5,2 gives it.
-std::vector<GivenNumber> number_list(const std::string &option, const std::string &text) {
-  std::vector<GivenNumber> numbers;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = text.find(',', start);
-    numbers.push_back(given_number(option, text.substr(start, comma - start)));
-    if (comma == std::string::npos) {
-      return numbers;
-    }
-    start = comma + 1;
-  }
-}
-
-void require_each(const std::vector<GivenNumber> &numbers, bool (*valid)(double),
-                  const std::string &what) {
-  for (const auto &number : numbers) {
-    require(valid(number.value), what + ", found " + number.text);
-  }
-}
 
 int whole_number(const std::string &option, const OptionText &given, int smallest, int largest) {
   const double value = given_number(option, given.text).value;
@@ -104,12 +22,6 @@ int whole_number(const std::string &option, const OptionText &given, int smalles
               std::to_string(largest) + ", found " + given.text);
   return static_cast<int>(value);
 }
-
-bool is_positive(double value) { return value > 0.0; }
-bool is_a_planned_count(double value) {
-  return value >= analysis::smallest_expected && value <= analysis::largest_count;
-}
-bool is_above_one(double value) { return value > 1.0; }
 
 // CLI11 words this "The following arguments were not expected: ..."; say it in the program's
 // own style, lower case like its other messages.
@@ -143,11 +55,43 @@ void refuse_options_as_values(const CLI::App &app, const char *const *first,
   }
 }
 
-// Binds an option to its text, and notes after parsing whether it was given.
-class TextOptions {
+std::vector<std::string> choices_of(const OptionEntry &entry) {
+  std::vector<std::string> choices;
+  for (std::size_t start = 0; start <= entry.choices.size();) {
+    const auto bar = std::min(entry.choices.find('|', start), entry.choices.size());
+    choices.emplace_back(entry.choices.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return choices;
+}
+
+// Registers every option of the table with CLI11, bound to its text in the given options, and
+// notes after parsing which of them were given.
+class RegisteredOptions {
 public:
-  void add(CLI::App &app, const std::string &name, OptionText &given) {
-    options_.emplace_back(app.add_option(name, given.text), &given);
+  RegisteredOptions(CLI::App &app, GivenOptions &given) {
+    for (const auto &entry : option_table()) {
+      OptionText &text = given.by_name[long_name(entry)];
+      const std::string names(entry.names);
+      CLI::Option *option = nullptr;
+      switch (entry.kind) {
+      case OptionKind::flag:
+        option = app.add_flag(names);
+        break;
+      case OptionKind::value:
+        option = app.add_option(names, text.text);
+        break;
+      case OptionKind::values:
+        option = app.add_option(names, given.data)
+                     ->expected(0, -1)
+                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        break;
+      }
+      if (!entry.choices.empty()) {
+        option->check(CLI::IsMember(choices_of(entry)));
+      }
+      options_.emplace_back(option, &text);
+    }
   }
   void note_given() {
     for (auto &[option, given] : options_) {
@@ -159,7 +103,7 @@ private:
   std::vector<std::pair<CLI::Option *, OptionText *>> options_;
 };
 
-void parse_with_cli11(int argc, const char *const *argv, Settings &settings, GivenOptions &given) {
+void parse_with_cli11(int argc, const char *const *argv, GivenOptions &given) {
   CLI::App app{"smrpower"};
   app.set_help_flag();
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -168,29 +112,7 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
       argv + 1, argv + argc, [](const char *arg) { return std::string_view(arg) == "--"; });
   given.after_options.assign(end_of_options == argv + argc ? end_of_options : end_of_options + 1,
                              argv + argc);
-  app.add_flag("-h,--help", given.help);
-  app.add_flag("--version", given.version);
-  auto *table = app.add_option("--table", settings.data)
-                    ->expected(0, -1)
-                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_flag("--plan", given.plan);
-  TextOptions texts;
-  texts.add(app, "--zalpha", given.zalpha);
-  texts.add(app, "--alpha", given.alpha);
-  texts.add(app, "--smr", given.smr);
-  texts.add(app, "--expected", given.expected);
-  texts.add(app, "--power", given.power);
-  auto *plot = app.add_option("--plot", settings.plan.plot);
-  texts.add(app, "--level", given.level);
-  app.add_option("--delimiter", given.delimiter);
-  app.add_flag("--decimal-comma", settings.reading.decimal_comma);
-  app.add_option("--observed", settings.reading.observed_column);
-  app.add_option("-o,--output", settings.output);
-  app.add_option("--format", given.format)->check(CLI::IsMember({"csv", "tsv", "text"}));
-  texts.add(app, "--digits", given.digits);
-  texts.add(app, "--decimals", given.decimals);
-  auto *method =
-      app.add_option("--method", given.method)->check(CLI::IsMember({"exact", "classic"}));
+  RegisteredOptions registered(app, given);
   refuse_options_as_values(app, argv + 1, end_of_options);
   try {
     app.parse(static_cast<int>(end_of_options - argv), argv);
@@ -200,130 +122,17 @@ void parse_with_cli11(int argc, const char *const *argv, Settings &settings, Giv
     throw CommandLineError(std::string(error.what()) + " (see smrpower --help)");
   }
   // The options belong to the parser and go with it.
-  texts.note_given();
-  given.table = table->count() > 0;
-  given.method_option = method->count() > 0;
-  given.plot = plot->count() > 0;
-}
-
-// The test's critical value: --zalpha itself, or from the one-sided level --alpha as
-// Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
-void settle_zalpha(Settings &settings, const GivenOptions &given) {
-  require(!(given.zalpha.given && given.alpha.given), "give --zalpha or --alpha, not both");
-  if (given.alpha.given) {
-    const double alpha = given_number("--alpha", given.alpha.text).value;
-    require(alpha >= smallest_alpha && alpha < 0.5,
-            "--alpha must be at least 1e-15 and below 0.5, found " + given.alpha.text);
-    settings.design.zalpha = -analysis::normal_quantile(alpha);
-  } else if (given.zalpha.given) {
-    const double zalpha = given_number("--zalpha", given.zalpha.text).value;
-    require(std::fabs(zalpha) <= largest_zalpha,
-            "--zalpha must be between -8 and 8, found " + given.zalpha.text);
-    settings.design.zalpha = zalpha;
-    // A level such as 0.05 typed where the deviate belongs gives a test of level near 0.5.
-    if (zalpha < 0.5) {
-      settings.warnings.emplace_back("--zalpha is a normal deviate; for a level use --alpha");
-    }
-  }
+  registered.note_given();
 }
 
 void settle_number_style(Settings &settings, const GivenOptions &given) {
-  require(!(given.digits.given && given.decimals.given), "give --digits or --decimals, not both");
-  if (given.decimals.given) {
-    settings.numbers = {whole_number("--decimals", given.decimals, 0, 17), true};
-  } else if (given.digits.given) {
-    settings.numbers = {whole_number("--digits", given.digits, 1, 17), false};
+  require(!(given.has("--digits") && given.has("--decimals")),
+          "give --digits or --decimals, not both");
+  if (given.has("--decimals")) {
+    settings.numbers = {whole_number("--decimals", given["--decimals"], 0, 17), true};
+  } else if (given.has("--digits")) {
+    settings.numbers = {whole_number("--digits", given["--digits"], 1, 17), false};
   }
-}
-
-void settle_table(Settings &settings, const GivenOptions &given) {
-  require(!given.power.given, "--power belongs to --plan, not --table");
-  require(!given.plot, "--plot belongs to --plan, not --table");
-  settings.reading.expected_column = given.expected.text; // in a table, the column of E
-  if (!given.delimiter.empty()) {
-    settings.reading.separator = separator_named(given.delimiter);
-    require(settings.reading.separator.has_value(),
-            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + given.delimiter + "\"");
-  }
-  // CLI11 gives a --table without values one empty value.
-  std::erase(settings.data, std::string());
-  settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
-  require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
-  if (given.smr.given) {
-    const auto numbers = number_list("--smr", given.smr.text);
-    require(numbers.size() == 1, "--table takes a single --smr");
-    require_each(numbers, is_positive, "--smr must be a positive number");
-    settings.design.smr_theor = numbers.front().value;
-  }
-  settle_zalpha(settings, given);
-  if (given.level.given) {
-    const double level = given_number("--level", given.level.text).value;
-    require(level > 0.0 && level < 1.0,
-            "--level must be between 0 and 1, found " + given.level.text);
-    settings.design.level = level;
-  }
-  settings.method = given.method == "classic" ? Method::classic : Method::exact;
-  require(settings.method != Method::classic || !given.level.given || settings.design.level == 0.95,
-          "--method classic gives 95% limits only");
-}
-
-void check_powers(const Settings &settings) {
-  const double alpha = analysis::one_sided_alpha(settings.design.zalpha);
-  for (const auto &power : settings.plan.power) {
-    require(power.value > alpha && power.value < 1.0,
-            "--power must be above the test's level alpha = " + shown(alpha) +
-                " and below 1, found " + power.text);
-  }
-}
-
-void settle_plan(Settings &settings, const GivenOptions &given) {
-  require(!given.table, "--table and --plan are separate modes");
-  require(given.after_options.empty(), "--plan reads no data file");
-  require(!given.level.given, "--level belongs to --table, not --plan");
-  require(!given.method_option, "--method belongs to --table, not --plan");
-  require(given.delimiter.empty() && !settings.reading.decimal_comma &&
-              settings.reading.observed_column.empty(),
-          "--delimiter, --decimal-comma and --observed belong to --table, not --plan");
-  settle_zalpha(settings, given);
-  PlanSettings &plan = settings.plan;
-  const int given_count = static_cast<int>(given.smr.given) +
-                          static_cast<int>(given.expected.given) +
-                          static_cast<int>(given.power.given);
-  require(given_count == 2, "--plan takes two of --smr, --expected and --power");
-  if (given.smr.given) {
-    plan.smr = number_list("--smr", given.smr.text);
-  }
-  if (given.expected.given) {
-    plan.expected = number_list("--expected", given.expected.text);
-    require_each(plan.expected, is_a_planned_count,
-                 "--expected must be at least 1e-298, at most 1e10");
-  }
-  if (given.power.given) {
-    plan.power = number_list("--power", given.power.text);
-    check_powers(settings);
-  }
-  if (!given.expected.given) {
-    plan.answer = PlanAnswer::expected_needed;
-    require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
-    for (const auto &smr : plan.smr) {
-      for (const auto &power : plan.power) {
-        require(analysis::sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) <=
-                    largest_planned_expected,
-                "--smr " + smr.text + " needs more than 10^6 expected deaths");
-      }
-    }
-  } else if (!given.smr.given) {
-    plan.answer = PlanAnswer::detectable_smr;
-  } else {
-    plan.answer = PlanAnswer::power_table;
-    require_each(plan.smr, is_positive, "--smr must be a positive number");
-  }
-  require(!given.plot || !plan.plot.empty(), "--plot needs a file name, found an empty value");
-  require(plan.plot != "-", "--plot needs a file name: standard output takes the table");
-  require(plan.plot.empty() || !same_output_file(plan.plot, settings.output),
-          "--plot and --output name the same file");
-  require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
-          "--plot draws a power table: give --expected and --smr");
 }
 
 } // namespace
@@ -331,23 +140,26 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
 Settings parse_options(int argc, const char *const *argv) {
   Settings settings;
   GivenOptions given;
-  parse_with_cli11(argc, argv, settings, given);
-  if (given.help || given.version) {
-    settings.mode = given.help ? Mode::help : Mode::version;
+  parse_with_cli11(argc, argv, given);
+  if (given.has("--help") || given.has("--version")) {
+    settings.mode = given.has("--help") ? Mode::help : Mode::version;
     return settings;
   }
   settle_number_style(settings, given);
-  settings.format = given.format == "tsv"    ? TableFormat::tsv
-                    : given.format == "text" ? TableFormat::text
-                                             : TableFormat::csv;
-  if (given.plan) {
+  const std::string &format = given["--format"].text;
+  settings.format = format == "tsv"    ? TableFormat::tsv
+                    : format == "text" ? TableFormat::text
+                                       : TableFormat::csv;
+  settings.output = given["--output"].text;
+  if (given.has("--plan")) {
     settings.mode = Mode::plan;
     settle_plan(settings, given);
     return settings;
   }
-  require(given.table, given.after_options.empty()
-                           ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
-                           : "a data file needs --table (see smrpower --help)");
+  require(given.has("--table"),
+          given.after_options.empty()
+              ? "nothing to do: give --table DATA or --plan (see smrpower --help)"
+              : "a data file needs --table (see smrpower --help)");
   settings.mode = Mode::table;
   settle_table(settings, given);
   return settings;
@@ -358,8 +170,9 @@ std::string version_text() {
          "\nMIT License: free to use, copy, change and share; no warranty.\n";
 }
 
+// The usage, each mode's own section, then the output options every mode shares.
 const char *help_text() {
-  return R"(Usage: smrpower [FILE...]
+  static const std::string text = std::string(R"(Usage: smrpower [FILE...]
        smrpower --table DATA... [options]
        smrpower --plan [--smr SMR,...] [--expected E,...] [--power P,...] [options]
        smrpower --help | --version
@@ -370,45 +183,8 @@ Power of cohort studies and exact statistics of the standardised mortality ratio
 Without options smrpower asks its questions one at a time (the dialogue); file
 names given as arguments answer its blank file-name prompts, in order.
 
-Batch tables:
-  --table DATA...       read the records of each DATA file ("-" for standard
-                        input): CSV, TSV, separated by semicolons (with
-                        decimal commas) or blanks, an optional header naming
-                        the columns O (or observed, obs, deaths, cases) and E
-                        (or expected, exp); other columns are carried to the
-                        output. Without a header the last two fields of a line
-                        are O and E.
-  --observed COL, --expected COL
-                        the columns of O and E, by header name or number
-  --delimiter ,|;|tab|space
-                        the field separator (default: judged from the first
-                        line)
-  --decimal-comma       numbers are written with a decimal comma (12,5)
-  --zalpha Z            critical value of the one-sided test (default 1.64)
-  --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
-  --smr SMR             theoretical SMR the study should detect (default 2)
-  --level L             confidence level of the limits (default 0.95)
-  --method exact|classic
-                        exact: Garwood limits and exact Poisson tails (default);
-                        classic: the dialogue's own figures, at full precision
-Output columns: file (with several DATA), the carried columns, then O, E (as
-given), SMR, lower_95, upper_95, p_one_sided, p_two_sided, p_mid_two_sided,
-zpower_z1.64_smr2, power_z1.64_smr2, power_exact_z1.64_smr2: the limits named by
---level, the power's columns by zalpha and --smr.
-
-Planning (--plan with two of --smr, --expected, --power; lists are
-comma-separated):
-  --smr S --power P     expected deaths needed: zalpha, power, SMR, E_sqrt,
-                        E_exact
-  --expected E --power P
-                        smallest detectable SMR: zalpha, power, E, SMR_sqrt,
-                        SMR_exact
-  --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
-  --plot FILE.svg       with a power table: draw the power curves against E
-  --zalpha Z            critical value of the one-sided test (default 1.64)
-  --alpha A             or its level, 0 < A < 0.5
-
-Output:
+)") + std::string(table_help_section()) +
+                                  std::string(plan_help_section()) + R"(Output:
   -o, --output FILE     write the table to FILE (default: standard output),
                         replaced when complete; a device or FIFO is written to
   --format csv|tsv|text output format (default csv; text aligns columns)
@@ -430,6 +206,7 @@ Examples:
   smrpower --plan --expected 20 --power 0.8
   smrpower --plan --expected 5,10,20,50 --smr 1.25,1.5,2 --plot power.svg
 )";
+  return text.c_str();
 }
 
 } // namespace cli

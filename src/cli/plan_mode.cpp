@@ -3,6 +3,7 @@
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
 #include "analysis/svg_plot.hpp"
+#include "cli/command_line_error.hpp"
 #include "cli/output_file.hpp"
 #include "cli/progress.hpp"
 #include "cli/table_writer.hpp"
@@ -28,6 +29,25 @@ constexpr std::size_t exact_curve_points = 1200;
 constexpr std::array<const char *, 8> curve_colours{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                                     "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
 constexpr const char *style_colour = "#555555";
+
+// Plans needing more expected deaths than this are beyond any cohort.
+constexpr double largest_planned_expected = 1e6;
+
+// Refuses, before anything is written, an SMR so close to 1 that detecting it needs more
+// expected deaths than any cohort has.
+void refuse_plans_beyond_any_cohort(const Settings &settings) {
+  if (settings.plan.answer != PlanAnswer::expected_needed) {
+    return;
+  }
+  for (const auto &smr : settings.plan.smr) {
+    for (const auto &power : settings.plan.power) {
+      if (analysis::sqrt_expected_needed(smr.value, power.value, settings.design.zalpha) >
+          largest_planned_expected) {
+        throw CommandLineError("--smr " + smr.text + " needs more than 10^6 expected deaths");
+      }
+    }
+  }
+}
 
 std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
   std::vector<Column> columns;
@@ -136,6 +156,7 @@ analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
 // Table and plot are both written out in full before either is given its name, so that a
 // failure of one leaves the earlier files of both as they were.
 int run_plan(const Settings &settings) {
+  refuse_plans_beyond_any_cohort(settings);
   OutputFile output(settings.output);
   Progress progress;
   std::optional<OutputFile> plot;

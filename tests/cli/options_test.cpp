@@ -108,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--table", "d.csv", "--digits", "3", "--decimals", "2"},
                 "give --digits or --decimals, not both"},
         Refused{{"--table", "d.csv", "--decimals", "18"},
-                "--decimals must be a whole number from 0 to 17, found 18"}));
+                "--decimals must be a whole number from 0 to 17, found 18"},
+        // An option of the other mode is refused by name, even with an empty value.
+        Refused{{"--table", "d.csv", "--plot", "p.svg"}, "--plot belongs to --plan, not --table"},
+        Refused{{"--plan", "--smr", "2", "--power", "0.8", "--observed", "O"},
+                "--observed belongs to --table, not --plan"},
+        Refused{{"--plan", "--smr", "2", "--power", "0.8", "--delimiter", ""},
+                "--delimiter belongs to --table, not --plan"}));
 
 TEST(Options, ValuesAreReadAsDecimalNumbers) {
   EXPECT_EQ(parsed({"--table", "d.csv", "--digits", "010"}).numbers.places, 10);

@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "smrpower: --plot and --output name the same file\n"},
         PlanErrorCase{"ReadingOptions",
                       {"--smr", "2", "--power", "0.8", "--decimal-comma"},
-                      "smrpower: --delimiter, --decimal-comma and --observed belong to --table, "
-                      "not --plan\n"},
+                      "smrpower: --decimal-comma belongs to --table, not --plan\n"},
         PlanErrorCase{"BothModes",
                       {"--smr", "2", "--power", "0.8", "--table", "x.csv"},
                       "smrpower: --table and --plan are separate modes\n"}));

@@ -1,0 +1,87 @@
+#include "cli/given_options.hpp"
+
+#include "analysis/planning.hpp"
+#include "cli/command_line_error.hpp"
+#include "cli/text_number.hpp"
+
+#include <cmath>
+
+namespace cli {
+namespace {
+
+// Beyond this deviate the test's level is below 1e-15 and no count of deaths tells anything.
+constexpr double largest_zalpha = 8.0;
+
+// Phi(-8) is 6.2e-16: a smaller one-sided level would need a deviate beyond largest_zalpha.
+constexpr double smallest_alpha = 1e-15;
+
+} // namespace
+
+void require(bool condition, const std::string &message) {
+  if (!condition) {
+    throw CommandLineError(message);
+  }
+}
+
+GivenNumber given_number(const std::string &option, const std::string &text) {
+  const auto value = parse_number(text);
+  require(value.has_value() && std::isfinite(*value),
+          option + ": expected a number, found \"" + text + "\"");
+  return {*value, text};
+}
+
+std::vector<GivenNumber> number_list(const std::string &option, const std::string &text) {
+  std::vector<GivenNumber> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    numbers.push_back(given_number(option, text.substr(start, comma - start)));
+    if (comma == std::string::npos) {
+      return numbers;
+    }
+    start = comma + 1;
+  }
+}
+
+void require_each(const std::vector<GivenNumber> &numbers, bool (*valid)(double),
+                  const std::string &what) {
+  for (const auto &number : numbers) {
+    require(valid(number.value), what + ", found " + number.text);
+  }
+}
+
+bool is_positive(double value) { return value > 0.0; }
+
+void settle_zalpha(Settings &settings, const GivenOptions &given) {
+  const OptionText &zalpha_text = given["--zalpha"];
+  const OptionText &alpha_text = given["--alpha"];
+  require(!(zalpha_text.given && alpha_text.given), "give --zalpha or --alpha, not both");
+  if (alpha_text.given) {
+    const double alpha = given_number("--alpha", alpha_text.text).value;
+    require(alpha >= smallest_alpha && alpha < 0.5,
+            "--alpha must be at least 1e-15 and below 0.5, found " + alpha_text.text);
+    settings.design.zalpha = -analysis::normal_quantile(alpha);
+  } else if (zalpha_text.given) {
+    const double zalpha = given_number("--zalpha", zalpha_text.text).value;
+    require(std::fabs(zalpha) <= largest_zalpha,
+            "--zalpha must be between -8 and 8, found " + zalpha_text.text);
+    settings.design.zalpha = zalpha;
+    // A level such as 0.05 typed where the deviate belongs gives a test of level near 0.5.
+    if (zalpha < 0.5) {
+      settings.warnings.emplace_back("--zalpha is a normal deviate; for a level use --alpha");
+    }
+  }
+}
+
+void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode) {
+  const char *const this_mode = mode == table_mode ? "--table" : "--plan";
+  const char *const other_mode = mode == table_mode ? "--plan" : "--table";
+  for (const auto &entry : option_table()) {
+    if (entry.modes != no_mode && (entry.modes & mode) == 0U && given.has(long_name(entry))) {
+      throw CommandLineError(std::string(long_name(entry)) + " belongs to " + other_mode +
+                             ", not " + this_mode);
+    }
+  }
+}
+
+} // namespace cli

@@ -1,0 +1,46 @@
+#include "cli/option_table.hpp"
+
+#include <array>
+
+namespace cli {
+namespace {
+
+using enum OptionKind;
+
+constexpr auto options = std::to_array<OptionEntry>({
+    {"--table", "DATA...", "read the records of each DATA file (\"-\" for standard input)", no_mode,
+     "", values, ""},
+    {"--observed", "COL", "the columns of O and E, by header name or number", table_mode, "", value,
+     ""},
+    {"--expected", "COL", "the columns of O and E, by header name or number", both_modes, "", value,
+     ""},
+    {"--delimiter", ",|;|tab|space", "the field separator", table_mode,
+     "judged from the first line", value, ""},
+    {"--decimal-comma", "", "numbers are written with a decimal comma", table_mode, "", flag, ""},
+    {"--zalpha", "Z", "critical value of the one-sided test", both_modes, "1.64", value, ""},
+    {"--alpha", "A", "or its level, 0 < A < 0.5", both_modes, "", value, ""},
+    {"--smr", "SMR", "theoretical SMR the study should detect", both_modes, "2", value, ""},
+    {"--level", "L", "confidence level of the limits", table_mode, "0.95", value, ""},
+    {"--method", "exact|classic", "exact: Garwood limits and exact Poisson tails", table_mode,
+     "exact", value, "exact|classic"},
+    {"--plan", "", "with two of --smr, --expected, --power", no_mode, "", flag, ""},
+    {"--power", "P", "expected deaths needed", plan_mode, "", value, ""},
+    {"--plot", "FILE.svg", "draw the power curves against E", plan_mode, "", value, ""},
+    {"-o,--output", "FILE", "write the table to FILE", both_modes, "standard output", value, ""},
+    {"--format", "csv|tsv|text", "output format", both_modes, "csv", value, "csv|tsv|text"},
+    {"--digits", "N", "significant digits of the figures, 1 to 17", both_modes, "6", value, ""},
+    {"--decimals", "N", "or fixed decimal places, 0 to 17", both_modes, "", value, ""},
+    {"-h,--help", "", "show this help and exit", no_mode, "", flag, ""},
+    {"--version", "", "show the version and exit", no_mode, "", flag, ""},
+});
+
+} // namespace
+
+std::span<const OptionEntry> option_table() { return options; }
+
+std::string_view long_name(const OptionEntry &entry) {
+  const auto comma = entry.names.rfind(',');
+  return comma == std::string_view::npos ? entry.names : entry.names.substr(comma + 1);
+}
+
+} // namespace cli

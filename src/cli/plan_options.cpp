@@ -1,0 +1,91 @@
+#include "cli/plan_options.hpp"
+
+#include "analysis/exact_statistics.hpp"
+#include "cli/output_file.hpp"
+
+#include <sstream>
+
+namespace cli {
+namespace {
+
+std::string shown(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+bool is_a_planned_count(double value) {
+  return value >= analysis::smallest_expected && value <= analysis::largest_count;
+}
+bool is_above_one(double value) { return value > 1.0; }
+
+void check_powers(const Settings &settings) {
+  const double alpha = analysis::one_sided_alpha(settings.design.zalpha);
+  for (const auto &power : settings.plan.power) {
+    require(power.value > alpha && power.value < 1.0,
+            "--power must be above the test's level alpha = " + shown(alpha) +
+                " and below 1, found " + power.text);
+  }
+}
+
+} // namespace
+
+void settle_plan(Settings &settings, const GivenOptions &given) {
+  require(!given.has("--table"), "--table and --plan are separate modes");
+  require(given.after_options.empty(), "--plan reads no data file");
+  refuse_options_of_other_modes(given, plan_mode);
+  settle_zalpha(settings, given);
+  PlanSettings &plan = settings.plan;
+  const bool smr = given.has("--smr");
+  const bool expected = given.has("--expected");
+  const bool power = given.has("--power");
+  require(static_cast<int>(smr) + static_cast<int>(expected) + static_cast<int>(power) == 2,
+          "--plan takes two of --smr, --expected and --power");
+  if (smr) {
+    plan.smr = number_list("--smr", given["--smr"].text);
+  }
+  if (expected) {
+    plan.expected = number_list("--expected", given["--expected"].text);
+    require_each(plan.expected, is_a_planned_count,
+                 "--expected must be at least 1e-298, at most 1e10");
+  }
+  if (power) {
+    plan.power = number_list("--power", given["--power"].text);
+    check_powers(settings);
+  }
+  if (!expected) {
+    plan.answer = PlanAnswer::expected_needed;
+    require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
+  } else if (!smr) {
+    plan.answer = PlanAnswer::detectable_smr;
+  } else {
+    plan.answer = PlanAnswer::power_table;
+    require_each(plan.smr, is_positive, "--smr must be a positive number");
+  }
+  plan.plot = given["--plot"].text;
+  require(!given.has("--plot") || !plan.plot.empty(),
+          "--plot needs a file name, found an empty value");
+  require(plan.plot != "-", "--plot needs a file name: standard output takes the table");
+  require(plan.plot.empty() || !same_output_file(plan.plot, settings.output),
+          "--plot and --output name the same file");
+  require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
+          "--plot draws a power table: give --expected and --smr");
+}
+
+std::string_view plan_help_section() {
+  return R"(Planning (--plan with two of --smr, --expected, --power; lists are
+comma-separated):
+  --smr S --power P     expected deaths needed: zalpha, power, SMR, E_sqrt,
+                        E_exact
+  --expected E --power P
+                        smallest detectable SMR: zalpha, power, E, SMR_sqrt,
+                        SMR_exact
+  --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
+  --plot FILE.svg       with a power table: draw the power curves against E
+  --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5
+
+)";
+}
+
+} // namespace cli

@@ -1,0 +1,74 @@
+#include "cli/table_options.hpp"
+
+#include "cli/reading_options.hpp"
+
+#include <algorithm>
+
+namespace cli {
+
+void settle_table(Settings &settings, const GivenOptions &given) {
+  refuse_options_of_other_modes(given, table_mode);
+  settings.reading.observed_column = given["--observed"].text;
+  settings.reading.expected_column = given["--expected"].text; // in a table, the column of E
+  settings.reading.decimal_comma = given.has("--decimal-comma");
+  const std::string &delimiter = given["--delimiter"].text;
+  if (!delimiter.empty()) {
+    settings.reading.separator = separator_named(delimiter);
+    require(settings.reading.separator.has_value(),
+            "--delimiter must be ',', ';', 'tab' or 'space', found \"" + delimiter + "\"");
+  }
+  // CLI11 gives a --table without values one empty value.
+  settings.data = given.data;
+  std::erase(settings.data, std::string());
+  settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
+  require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
+  if (given.has("--smr")) {
+    const auto numbers = number_list("--smr", given["--smr"].text);
+    require(numbers.size() == 1, "--table takes a single --smr");
+    require_each(numbers, is_positive, "--smr must be a positive number");
+    settings.design.smr_theor = numbers.front().value;
+  }
+  settle_zalpha(settings, given);
+  const OptionText &level_text = given["--level"];
+  if (level_text.given) {
+    const double level = given_number("--level", level_text.text).value;
+    require(level > 0.0 && level < 1.0,
+            "--level must be between 0 and 1, found " + level_text.text);
+    settings.design.level = level;
+  }
+  settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
+  require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
+          "--method classic gives 95% limits only");
+}
+
+std::string_view table_help_section() {
+  return R"(Batch tables:
+  --table DATA...       read the records of each DATA file ("-" for standard
+                        input): CSV, TSV, separated by semicolons (with
+                        decimal commas) or blanks, an optional header naming
+                        the columns O (or observed, obs, deaths, cases) and E
+                        (or expected, exp); other columns are carried to the
+                        output. Without a header the last two fields of a line
+                        are O and E.
+  --observed COL, --expected COL
+                        the columns of O and E, by header name or number
+  --delimiter ,|;|tab|space
+                        the field separator (default: judged from the first
+                        line)
+  --decimal-comma       numbers are written with a decimal comma (12,5)
+  --zalpha Z            critical value of the one-sided test (default 1.64)
+  --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
+  --smr SMR             theoretical SMR the study should detect (default 2)
+  --level L             confidence level of the limits (default 0.95)
+  --method exact|classic
+                        exact: Garwood limits and exact Poisson tails (default);
+                        classic: the dialogue's own figures, at full precision
+Output columns: file (with several DATA), the carried columns, then O, E (as
+given), SMR, lower_95, upper_95, p_one_sided, p_two_sided, p_mid_two_sided,
+zpower_z1.64_smr2, power_z1.64_smr2, power_exact_z1.64_smr2: the limits named by
+--level, the power's columns by zalpha and --smr.
+
+)";
+}
+
+} // namespace cli
