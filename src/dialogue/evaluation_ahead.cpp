@@ -1,6 +1,6 @@
 #include "dialogue/evaluation_ahead.hpp"
 
-#include "recio/free_format_number.hpp"
+#include "numbers/free_format_number.hpp"
 #include "recio/regular_file_handle.hpp"
 #include "stats/checked_math.hpp"
 #include "stats/evaluate_record.hpp"
@@ -87,10 +87,10 @@ bool take_number(std::string_view line, std::size_t &position, float &value, boo
   if (position == start || (position < line.size() && line[position] == '*')) {
     return false; // no value, or a repeat count
   }
-  const recio::ConvertedNumber number =
-      recio::convert_free_format_real(line.substr(start, position - start));
+  const numbers::ConvertedNumber number =
+      numbers::convert_free_format_real(line.substr(start, position - start));
   value = number.value;
-  return number.status == recio::NumberStatus::ok;
+  return number.status == numbers::NumberStatus::ok;
 }
 
 void evaluate_line(std::string_view line, Slot &slot) {
