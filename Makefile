@@ -3,7 +3,8 @@
 # make test:       check the formatting, build with warnings as errors and run every test (the
 #                  end-to-end suite once more from a copy of the build in a private 0700
 #                  folder), then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                  built by clang, and run each fuzz target for a few seconds.
+#                  built by clang, and run each fuzz target for a few seconds; last, the tests
+#                  of the program's second threads under ThreadSanitizer (clang).
 # make install:    install the program and its man page under PREFIX (default /usr/local).
 # make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
@@ -18,6 +19,12 @@ PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libbenchmark-d
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
+TSAN_BUILD := build-tsan
+# The tests of the second threads, run under ThreadSanitizer: the evaluation ahead of the data
+# file, and the batch table's reading and evaluating threads; not the two runs under an address
+# space limit, in which ThreadSanitizer cannot start.
+TSAN_TESTS := *EvaluationAhead*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
+TSAN_SKIPPED := OutputFiles.OutOfMemory*:OutputFiles.WithoutAHelperThread*
 RELEASE_BUILD := build-release
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
@@ -27,7 +34,7 @@ FUZZ_SECONDS := 60
 TEST_FUZZ_SECONDS := 3
 
 .PHONY: all program run test fuzz install deb deps format-check build-test build-sanitize \
-  build-release bench bench-exhaustive
+  build-tsan build-release bench bench-exhaustive
 
 all: program
 
@@ -63,11 +70,17 @@ build-sanitize: deps
 	  -S . -B $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD)
 
-test: format-check build-test build-sanitize
+# Only the end-to-end tests, and the program they run, are built with ThreadSanitizer.
+build-tsan: deps
+	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_TSAN=ON -S . -B $(TSAN_BUILD)
+	cmake --build $(TSAN_BUILD) --target e2e_tests
+
+test: format-check build-test build-sanitize build-tsan
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
+	@TSAN_OPTIONS=halt_on_error=1 GTEST_FILTER='$(TSAN_TESTS)-$(TSAN_SKIPPED)' tools/run-tests $(TSAN_BUILD)
 
 fuzz: build-sanitize
 	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)
