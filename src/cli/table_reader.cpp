@@ -201,6 +201,13 @@ std::optional<double> TableReader::count_in(std::string_view text) const {
 }
 
 bool TableReader::is_number(std::string_view text) const {
+  const auto number = number_in(text);
+  return number && std::isfinite(*number);
+}
+
+// A number as O and E are read: with the classic method "2d1" is one, while a label such as
+// "40-49" stays a label by is_number.
+bool TableReader::is_count(std::string_view text) const {
   const auto number = count_in(text);
   return number && std::isfinite(*number);
 }
@@ -211,7 +218,7 @@ bool TableReader::is_header() const {
   const auto begin = fields_.begin();
   const auto end = begin + static_cast<std::ptrdiff_t>(field_count_);
   return field_count_ >= 2 &&
-         std::none_of(begin, end, [this](const std::string &f) { return is_number(f); });
+         std::none_of(begin, end, [this](const std::string &f) { return is_count(f); });
 }
 
 void TableReader::take_layout() {

@@ -60,6 +60,7 @@ private:
   SplitStatus take_in_quoted_lines(std::size_t record_bytes);
   void take_layout();
   bool is_number(std::string_view text) const;
+  bool is_count(std::string_view text) const;
   std::optional<double> number_in(std::string_view text) const;
   std::optional<double> count_in(std::string_view text) const;
   bool is_header() const;

@@ -160,5 +160,25 @@ TEST_F(ClassicReading, RandomSpellingsValueForValue) {
   expect_the_dialogues_values(random_spellings(record_count), record_count);
 }
 
+// Only O and E are read as the dialogue reads them: a label such as "40-49", a number to the
+// dialogue (40e-49), stays a label, and a header is still told from a record.
+TEST(ClassicLabels, StayLabels) {
+  test_support::TempDir dir;
+  for (const std::string table : {"Lung 40-49 30 2d1\n", "age,O,E\n40-49,30,2d1\n"}) {
+    const std::string path = dir.file("t.txt");
+    test_support::write_file(path, table);
+    std::FILE *error_stream = std::tmpfile();
+    InputErrors errors(error_stream);
+    TableReader reader(path, errors, true);
+    TableRecord record;
+    ASSERT_TRUE(reader.next(record)) << table;
+    EXPECT_EQ(record.labels.back(), "40-49");
+    EXPECT_EQ(record.observed_32, 30.0F);
+    EXPECT_EQ(record.expected_32, 20.0F);
+    EXPECT_EQ(errors.count(), 0U) << table;
+    std::fclose(error_stream);
+  }
+}
+
 } // namespace
 } // namespace cli
