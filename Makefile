@@ -21,10 +21,8 @@ TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
 TSAN_BUILD := build-tsan
 # The tests of the second threads, run under ThreadSanitizer: the evaluation ahead of the data
-# file, and the batch table's reading and evaluating threads; not the two runs under an address
-# space limit, in which ThreadSanitizer cannot start.
+# file, and the batch table's reading and evaluating threads.
 TSAN_TESTS := *EvaluationAhead*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
-TSAN_SKIPPED := OutputFiles.OutOfMemory*:OutputFiles.WithoutAHelperThread*
 RELEASE_BUILD := build-release
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
@@ -80,7 +78,7 @@ test: format-check build-test build-sanitize build-tsan
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
-	@TSAN_OPTIONS=halt_on_error=1 GTEST_FILTER='$(TSAN_TESTS)-$(TSAN_SKIPPED)' tools/run-tests $(TSAN_BUILD)
+	@TSAN_OPTIONS=halt_on_error=1 GTEST_FILTER='$(TSAN_TESTS)' tools/run-tests $(TSAN_BUILD)
 
 fuzz: build-sanitize
 	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)

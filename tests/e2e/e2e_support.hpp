@@ -12,7 +12,23 @@
 #include <thread>
 #include <vector>
 
+// The run-times of AddressSanitizer and ThreadSanitizer reserve terabytes of address space: a
+// program built with either cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SMR_WHOLE_ADDRESS_SPACE_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SMR_WHOLE_ADDRESS_SPACE_SANITIZER 1
+#endif
+#endif
+
 namespace e2e {
+
+#ifdef SMR_WHOLE_ADDRESS_SPACE_SANITIZER
+inline constexpr bool address_space_can_be_limited = false;
+#else
+inline constexpr bool address_space_can_be_limited = true;
+#endif
 
 struct RunResult {
   std::string out;

@@ -23,16 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-// AddressSanitizer's run-time reserves terabytes of address space: a program built with it
-// cannot start under an address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-#define SMR_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SMR_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace e2e {
 namespace {
 
@@ -111,12 +101,6 @@ private:
 };
 
 bool is_root() { return ::geteuid() == 0; }
-
-#ifdef SMR_ADDRESS_SANITIZER
-constexpr bool address_space_can_be_limited = false;
-#else
-constexpr bool address_space_can_be_limited = true;
-#endif
 
 struct OutputCase {
   std::string name;
@@ -469,7 +453,7 @@ TEST(OutputFiles, BeyondTheFileSizeLimitIsAWriteError) {
 // one line and leaves no temporary file.
 TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
   if (!address_space_can_be_limited) {
-    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+    GTEST_SKIP() << "built with a sanitizer, which needs the whole address space";
   }
   WorkDir dir;
   const RunResult result = run_piped(dir, "", {"--table", "/dev/zero", "--output", "out.csv"}, [] {
@@ -487,7 +471,7 @@ TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
 // the address space) leaves the work to the calling thread: the same table.
 TEST(OutputFiles, WithoutAHelperThreadTheTableIsTheSame) {
   if (!address_space_can_be_limited) {
-    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+    GTEST_SKIP() << "built with a sanitizer, which needs the whole address space";
   }
   WorkDir dir;
   dir.write("data.csv", data);
