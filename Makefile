@@ -3,8 +3,9 @@
 # make test:       check the formatting, build with warnings as errors and run every test (the
 #                  end-to-end suite once more from a copy of the build in a private 0700
 #                  folder), then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                  built by clang, and run each fuzz target for a few seconds; last, one line
-#                  of totals and the wall time.
+#                  built by clang, and run each fuzz target for a few seconds; then the tests
+#                  of the program's second threads under ThreadSanitizer (clang); last, one
+#                  line of totals and the wall time.
 # make install:    install the program and its man page under PREFIX (default /usr/local).
 # make deb:        build a Debian package in build/ with cpack.
 # make fuzz:       run each fuzz target (libFuzzer, in the sanitizer build) for FUZZ_SECONDS
@@ -20,6 +21,10 @@ TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev lib
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
+TSAN_BUILD := build-tsan
+# The tests of the second threads, run under ThreadSanitizer: the evaluation ahead of the data
+# file, and the batch table's reading and evaluating threads.
+TSAN_TESTS := *EvaluationAhead*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
 RELEASE_BUILD := build-release
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
@@ -29,7 +34,7 @@ FUZZ_SECONDS := 60
 TEST_FUZZ_SECONDS := 3
 
 .PHONY: all program run test test-steps fuzz install deb deps test-deps format-check build-test \
-  build-sanitize build-release bench bench-exhaustive
+  build-sanitize build-tsan build-release bench bench-exhaustive
 
 all: program
 
@@ -74,11 +79,17 @@ test:
 	SMR_TEST_TOTALS=$$totals $(MAKE) --no-print-directory test-steps || status=$$?; \
 	SMR_TEST_TOTALS=$$totals tools/test-totals print $$start; rm -f $$totals; exit $$status
 
-test-steps: format-check build-test build-sanitize
+# Only the end-to-end tests, and the program they run, are built with ThreadSanitizer.
+build-tsan: test-deps
+	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_TSAN=ON -S . -B $(TSAN_BUILD)
+	cmake --build $(TSAN_BUILD) --target e2e_tests
+
+test-steps: format-check build-test build-sanitize build-tsan
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
+	@TSAN_OPTIONS=halt_on_error=1 GTEST_FILTER='$(TSAN_TESTS)' tools/run-tests $(TSAN_BUILD)
 
 fuzz: build-sanitize
 	@tools/run-fuzz $(SANITIZE_BUILD) $(FUZZ_SECONDS)

@@ -5,8 +5,8 @@
 #include "cohort_strata.hpp"
 #include "dialogue/layouts.hpp"
 #include "former_expansion.hpp"
+#include "numbers/free_format_number.hpp"
 #include "recio/console.hpp"
-#include "recio/free_format_number.hpp"
 #include "recio/named_files.hpp"
 #include "recio/real_field.hpp"
 #include "recio/write_edited.hpp"
@@ -142,7 +142,7 @@ void BM_FreeFormatNumber(benchmark::State &state) {
   const std::vector<std::string> texts = sample_number_texts();
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(recio::convert_free_format_real(texts[next]));
+    benchmark::DoNotOptimize(numbers::convert_free_format_real(texts[next]));
     next = (next + 1) % texts.size();
   }
   state.SetItemsProcessed(state.iterations());

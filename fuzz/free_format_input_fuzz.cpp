@@ -7,8 +7,8 @@
 // a report is finite and within the 32-bit range.
 #include "fuzz_support.hpp"
 
+#include "numbers/free_format_number.hpp"
 #include "recio/console.hpp"
-#include "recio/free_format_number.hpp"
 #include "recio/named_files.hpp"
 #include "recio/read_edited.hpp"
 #include "recio/read_free.hpp"
@@ -83,8 +83,8 @@ bool type_on_terminal(std::string_view bytes) {
 }
 
 void check_number(std::string_view text) {
-  const recio::ConvertedNumber number = recio::convert_free_format_real(text.substr(0, 600));
-  if (number.status == recio::NumberStatus::ok) {
+  const numbers::ConvertedNumber number = numbers::convert_free_format_real(text.substr(0, 600));
+  if (number.status == numbers::NumberStatus::ok) {
     check(std::isfinite(number.value) &&
               std::fabs(number.value) <= std::numeric_limits<float>::max(),
           "converted number out of range");

@@ -3,8 +3,10 @@
 #include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/text_number.hpp"
+#include "numbers/free_format_number.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -72,12 +74,25 @@ std::optional<std::size_t> column_number(std::string_view text) {
   return number;
 }
 
-float read_float(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t+");
-  text.remove_prefix(std::min(first, text.size()));
-  float value = 0.0F;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+// O or E as the dialogue reads it: its free-format number, text to double to float. A value
+// beyond the 32-bit range becomes the largest double of its sign, which the range checks refuse.
+std::optional<double> dialogue_number(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const numbers::ConvertedNumber number = numbers::convert_free_format_real(text);
+  switch (number.status) {
+  case numbers::NumberStatus::ok:
+    return number.value;
+  case numbers::NumberStatus::not_a_number:
+    break;
+  case numbers::NumberStatus::beyond_double:
+  case numbers::NumberStatus::beyond_float:
+    return text.front() == '-' ? -DBL_MAX : DBL_MAX;
+  }
+  return std::nullopt;
 }
 
 std::string fields_text(std::size_t count) {
@@ -174,8 +189,26 @@ std::optional<double> TableReader::number_in(std::string_view text) const {
   return parse_number(with_decimal_point(text));
 }
 
+// The classic method reads the counts as the dialogue does; the exact methods as plain decimals.
+std::optional<double> TableReader::count_in(std::string_view text) const {
+  if (!read_32_bit_) {
+    return number_in(text);
+  }
+  if (decimal_comma_ && text.find('.') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return dialogue_number(number_text(text));
+}
+
 bool TableReader::is_number(std::string_view text) const {
   const auto number = number_in(text);
+  return number && std::isfinite(*number);
+}
+
+// A number as O and E are read: with the classic method "2d1" is one, while a label such as
+// "40-49" stays a label by is_number.
+bool TableReader::is_count(std::string_view text) const {
+  const auto number = count_in(text);
   return number && std::isfinite(*number);
 }
 
@@ -185,7 +218,7 @@ bool TableReader::is_header() const {
   const auto begin = fields_.begin();
   const auto end = begin + static_cast<std::ptrdiff_t>(field_count_);
   return field_count_ >= 2 &&
-         std::none_of(begin, end, [this](const std::string &f) { return is_number(f); });
+         std::none_of(begin, end, [this](const std::string &f) { return is_count(f); });
 }
 
 void TableReader::take_layout() {
@@ -325,14 +358,15 @@ std::string TableReader::not_a_number(std::string_view text, const char *count) 
 }
 
 bool TableReader::read_count(std::string_view text, double &value) {
-  const auto number = number_in(text);
+  const auto number = count_in(text);
   if (!number) {
     report(not_a_number(text, "O"));
   } else if (!std::isfinite(*number)) {
     report("expected a finite number for O, found " + quoted(text));
   } else if (*number < 0.0) {
     report("O must not be negative, found " + quoted(text));
-  } else if (*number != std::floor(*number)) {
+  } else if (!read_32_bit_ && *number != std::floor(*number)) {
+    // The classic method takes a fraction as the dialogue does: its figures use the whole part.
     report("O must be a whole number, found " + quoted(text));
   } else if (*number > analysis::largest_count) {
     report("O must be at most 1e10, found " + quoted(text));
@@ -344,7 +378,7 @@ bool TableReader::read_count(std::string_view text, double &value) {
 }
 
 bool TableReader::read_expected(std::string_view text, double &value) {
-  const auto number = number_in(text);
+  const auto number = count_in(text);
   if (!number) {
     report(not_a_number(text, "E"));
   } else if (!std::isfinite(*number)) {
@@ -390,8 +424,8 @@ bool TableReader::fill_record(TableRecord &record) {
     }
   }
   if (read_32_bit_) {
-    record.observed_32 = read_float(record.observed_text);
-    record.expected_32 = read_float(record.expected_text);
+    record.observed_32 = static_cast<float>(record.observed); // read as 32-bit reals already
+    record.expected_32 = static_cast<float>(record.expected);
   }
   return true;
 }

@@ -24,7 +24,7 @@ struct TableRecord {
   std::vector<std::string> labels; // the carried fields, in the order of the columns
   double observed = 0.0;           // O, a whole number
   double expected = 0.0;           // E > 0
-  float observed_32 = 0.0F;        // O and E read as 32-bit reals, for the classic method
+  float observed_32 = 0.0F;        // O and E as the dialogue reads them, for the classic method
   float expected_32 = 0.0F;
   std::string observed_text; // O and E as the table spells them, a decimal comma made a point
   std::string expected_text;
@@ -37,7 +37,8 @@ inline constexpr std::size_t max_quoted_bytes = std::size_t{1} << 20;
 class TableReader {
 public:
   // Opens the table and reads up to its first record, so that the carried columns are known.
-  // With read_32_bit, O and E are also read as 32-bit reals straight from their text.
+  // With read_32_bit (the classic method), O and E are read as the dialogue reads them: its
+  // free-format numbers ("2d1", "1.5-3"), text to double to float, a fraction of O taken.
   TableReader(const std::string &path, InputErrors &errors, bool read_32_bit,
               const ReadingOptions &options = {});
 
@@ -59,7 +60,9 @@ private:
   SplitStatus take_in_quoted_lines(std::size_t record_bytes);
   void take_layout();
   bool is_number(std::string_view text) const;
+  bool is_count(std::string_view text) const;
   std::optional<double> number_in(std::string_view text) const;
+  std::optional<double> count_in(std::string_view text) const;
   bool is_header() const;
   void take_header();
   std::size_t header_column(const std::string &given, bool (*named)(std::string_view),

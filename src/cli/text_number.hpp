@@ -1,8 +1,10 @@
-// Numbers as the command line reads and writes them: plain decimal text in (the one reader of
-// every number in a table or an option), the shortest general notation at a number of
+// Numbers as the command line reads and writes them: plain decimal text in (through
+// numbers/decimal_number), the shortest general notation at a number of
 // significant digits, or fixed decimal places, out. Called by the table reader, the options,
 // the table writer and the plot.
 #pragma once
+
+#include "numbers/decimal_number.hpp"
 
 #include <optional>
 #include <string>
@@ -10,10 +12,8 @@
 
 namespace cli {
 
-// The number the whole text spells (an optional sign, digits with a decimal point, an optional
-// exponent; blanks around it are ignored), or nothing. Infinities and NaN count as numbers here;
-// the callers decide whether they are valid.
-std::optional<double> parse_number(std::string_view text);
+// The one reader of every number in a table or an option.
+using numbers::parse_number;
 
 // The text with its one comma made a decimal point ("12,3" gives "12.3"); a text without a
 // comma, or with more than one, as it is.

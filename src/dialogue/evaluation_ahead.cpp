@@ -1,6 +1,6 @@
 #include "dialogue/evaluation_ahead.hpp"
 
-#include "recio/free_format_number.hpp"
+#include "numbers/free_format_number.hpp"
 #include "recio/regular_file_handle.hpp"
 #include "stats/evaluate_record.hpp"
 
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <pthread.h>
 #include <signal.h>
 #include <string_view>
@@ -86,10 +87,10 @@ bool take_number(std::string_view line, std::size_t &position, float &value, boo
   if (position == start || (position < line.size() && line[position] == '*')) {
     return false; // no value, or a repeat count
   }
-  const recio::ConvertedNumber number =
-      recio::convert_free_format_real(line.substr(start, position - start));
+  const numbers::ConvertedNumber number =
+      numbers::convert_free_format_real(line.substr(start, position - start));
   value = number.value;
-  return number.status == recio::NumberStatus::ok;
+  return number.status == numbers::NumberStatus::ok;
 }
 
 void evaluate_line(std::string_view line, Slot &slot) {
@@ -210,6 +211,12 @@ bool start_second_thread() {
   return started;
 }
 
+// A run that ends by a report ends through std::exit, whose handlers close the data file
+// (recio::end_of_run, registered when the run started). Exit handlers run in the reverse order
+// of their registration, so this one, registered later, stops the reading ahead first: the
+// second thread never reads a descriptor being closed.
+void stop_before_the_files_close() { std::atexit(&stop_evaluating_ahead); }
+
 bool same_inputs(const stats::StudyRecord &a, const stats::StudyRecord &b) {
   return std::bit_cast<std::uint32_t>(a.zalpha) == std::bit_cast<std::uint32_t>(b.zalpha) &&
          std::bit_cast<std::uint32_t>(a.smr_theor) == std::bit_cast<std::uint32_t>(b.smr_theor) &&
@@ -239,6 +246,7 @@ void start_evaluating_ahead(int unit, const stats::StudyRecord &record) {
     if (!thread_started) {
       return;
     }
+    stop_before_the_files_close();
   }
   current_run = Run{handle, record.zalpha, record.smr_theor};
   produced.store(0, std::memory_order_relaxed);

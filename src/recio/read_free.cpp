@@ -1,7 +1,7 @@
 #include "recio/read_free.hpp"
 
+#include "numbers/free_format_number.hpp"
 #include "recio/characters.hpp"
-#include "recio/free_format_number.hpp"
 #include "recio/line_source.hpp"
 #include "recio/runtime_error.hpp"
 
@@ -133,15 +133,15 @@ bool collect_value(LineSource &source, FreeFormatState &state, ValueText &value)
 }
 
 float value_of(const LineSource &source, const ValueText &value) {
-  const ConvertedNumber number = convert_free_format_real(value.text());
+  const numbers::ConvertedNumber number = numbers::convert_free_format_real(value.text());
   switch (number.status) {
-  case NumberStatus::ok:
+  case numbers::NumberStatus::ok:
     break;
-  case NumberStatus::not_a_number:
+  case numbers::NumberStatus::not_a_number:
     fail_read(error_number::not_a_number, source.unit_name());
-  case NumberStatus::beyond_double:
+  case numbers::NumberStatus::beyond_double:
     fail_read(error_number::value_beyond_double, source.unit_name());
-  case NumberStatus::beyond_float:
+  case numbers::NumberStatus::beyond_float:
     fail_read(error_number::value_beyond_float, source.unit_name());
   }
   return number.value;

@@ -2,8 +2,8 @@
 //
 // Owns read_free and the free-format syntax around the numbers: separators, null values, the
 // slash and repeat counts. Called by the dialogue; reads its lines through the line source
-// and turns each value's text into a number through free_format_number. Every read begins at
-// a fresh line and finishes the last line it used.
+// and turns each value's text into a number through numbers/free_format_number. Every read
+// begins at a fresh line and finishes the last line it used.
 #pragma once
 
 #include <span>

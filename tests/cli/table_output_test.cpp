@@ -42,11 +42,7 @@ TEST(TextNumber, SignificantDigitsWithoutTrailingZeros) {
   }
 }
 
-TEST(TextNumber, ParsesPlainDecimalsOnly) {
-  EXPECT_EQ(parse_number(" +1.5e2 "), 150.0);
-  for (const char *text : {"", " ", "1,5", "0x10", "1e", "--1", "+-1", "1 2", "12a"}) {
-    EXPECT_FALSE(parse_number(text)) << text;
-  }
+TEST(TextNumber, TellsDecimalCommas) {
   EXPECT_TRUE(has_decimal_comma("12,3"));
   EXPECT_FALSE(has_decimal_comma("1,2,3"));
   EXPECT_FALSE(has_decimal_comma("a,b"));

@@ -313,10 +313,13 @@ TEST(CommandLine, TablesWithDifferentCarriedColumnsAreAnError) {
 }
 
 // The classic method reproduces a results file written by the dialogue from the same data:
-// every figure, rounded as the dialogue rounds it, is the one in the file.
+// every figure, rounded as the dialogue rounds it, is the one in the file. O and E are read as
+// the dialogue reads them: its exponents ("1.5-1", "2d1"), a fraction of O, and E halfway
+// between 1 and the next 32-bit real to 17 digits, which is 1 (text to double to float).
 TEST(CommandLine, ClassicMethodReproducesTheDialoguesResultsFile) {
   WorkDir dir;
-  dir.write("data.txt", "10 5\n3 5\n60 40\n0 2.5\n45 50.1\n");
+  dir.write("data.txt", "10 5\n3 5\n60 40\n0 2.5\n45 50.1\n2.5 1.5-1\n2d1 7\n"
+                        "1 1.0000000596046448\n");
   ASSERT_EQ(run_piped(dir, "y\nres.txt\ny\ndata.txt\n1.64 2\n").exit_status, 0);
   std::vector<std::string> dialogue_rows;
   for (const auto &line : words(dir.read("res.txt"), '\n')) {
@@ -328,8 +331,9 @@ TEST(CommandLine, ClassicMethodReproducesTheDialoguesResultsFile) {
       run_piped(dir, "", {"--table", "data.txt", "--method", "classic", "--digits", "17"});
   ASSERT_EQ(classic.exit_status, 0) << classic.err;
   const auto table_rows = words(classic.out, '\n');
-  ASSERT_EQ(dialogue_rows.size(), 5U);
-  ASSERT_EQ(table_rows.size(), 6U);
+  ASSERT_EQ(dialogue_rows.size(), 8U);
+  ASSERT_EQ(table_rows.size(), 9U);
+  EXPECT_EQ(words(table_rows[8], ',')[2], "1") << "the SMR of O = 1, E = 1";
   for (std::size_t i = 0; i < dialogue_rows.size(); ++i) {
     // O,E,SMR,lower,upper,p_one_sided,p_two_sided,p_mid_two_sided,zpower,power,power_exact
     const auto cells = words(table_rows[i + 1] + ",end", ',');

@@ -12,19 +12,19 @@
 #include <thread>
 #include <vector>
 
-// AddressSanitizer's run-time reserves terabytes of address space: a program built with it
-// cannot start under an address-space limit. The program under test is built as this test is.
-#if defined(__SANITIZE_ADDRESS__)
-#define SMR_ADDRESS_SANITIZER 1
+// The run-times of AddressSanitizer and ThreadSanitizer reserve terabytes of address space: a
+// program built with either cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SMR_WHOLE_ADDRESS_SPACE_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SMR_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SMR_WHOLE_ADDRESS_SPACE_SANITIZER 1
 #endif
 #endif
 
 namespace e2e {
 
-#ifdef SMR_ADDRESS_SANITIZER
+#ifdef SMR_WHOLE_ADDRESS_SPACE_SANITIZER
 inline constexpr bool address_space_can_be_limited = false;
 #else
 inline constexpr bool address_space_can_be_limited = true;

@@ -453,7 +453,7 @@ TEST(OutputFiles, BeyondTheFileSizeLimitIsAWriteError) {
 // one line and leaves no temporary file.
 TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
   if (!address_space_can_be_limited) {
-    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+    GTEST_SKIP() << "built with a sanitizer, which needs the whole address space";
   }
   WorkDir dir;
   const RunResult result = run_piped(dir, "", {"--table", "/dev/zero", "--output", "out.csv"}, [] {
@@ -471,7 +471,7 @@ TEST(OutputFiles, OutOfMemoryIsOneLineAndLeavesNoTemporaryFile) {
 // the address space) leaves the work to the calling thread: the same table.
 TEST(OutputFiles, WithoutAHelperThreadTheTableIsTheSame) {
   if (!address_space_can_be_limited) {
-    GTEST_SKIP() << "built with AddressSanitizer, which needs the whole address space";
+    GTEST_SKIP() << "built with a sanitizer, which needs the whole address space";
   }
   WorkDir dir;
   dir.write("data.csv", data);

@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--observed", "Dead", "--expected", "3"}}));
 
 TEST(TableReading, AnEndlessLineIsAnErrorNamingItsLine) {
+  if (!address_space_can_be_limited) {
+    GTEST_SKIP() << "built with a sanitizer, which needs the whole address space";
+  }
   WorkDir dir;
   // Bounded memory, so that a reader growing its buffer without end fails quickly (where the
   // build allows a limit: the line limit must stop the run either way).

@@ -1,6 +1,4 @@
-#include "recio/free_format_number.hpp"
-
-#include "recio/characters.hpp"
+#include "numbers/free_format_number.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +9,11 @@
 #include <limits>
 #include <system_error>
 
-namespace recio {
+namespace numbers {
 namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_sign(char c) { return c == '+' || c == '-'; }
 
 constexpr std::size_t max_significant_digits = 25;
 // Exponents beyond this are out of every range already; the cap keeps the sums finite.
@@ -140,4 +141,4 @@ ConvertedNumber convert_free_format_real(std::string_view text) {
   return {NumberStatus::ok, static_cast<float>(value)};
 }
 
-} // namespace recio
+} // namespace numbers

@@ -1,5 +1,5 @@
 // The numbers of free-format input, value text by value text.
-#include "recio/free_format_number.hpp"
+#include "numbers/free_format_number.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using recio::convert_free_format_real;
-using recio::NumberStatus;
+using numbers::convert_free_format_real;
+using numbers::NumberStatus;
 
 struct NumberCase {
   std::string text;

@@ -1,11 +1,14 @@
-// The numbers of free-format input: the text of one value turned into a 32-bit real.
+// The numbers of the dialogue's free-format input: the text of one value turned into a 32-bit
+// real, through the nearest 64-bit real.
 //
-// Owns convert_free_format_real; called by read_free and the tests.
+// Owns convert_free_format_real. Called by the record I/O's free-format reads, the evaluation
+// ahead, and the command line's classic method (which reads O and E exactly as the dialogue
+// does); depends on nothing of ours.
 #pragma once
 
 #include <string_view>
 
-namespace recio {
+namespace numbers {
 
 enum class NumberStatus {
   ok,
@@ -25,4 +28,4 @@ struct ConvertedNumber {
 // the nearest 64-bit real and then to the nearest 32-bit real.
 ConvertedNumber convert_free_format_real(std::string_view text);
 
-} // namespace recio
+} // namespace numbers
