@@ -37,6 +37,28 @@ void check_figures(const cli::TableRecord &record) {
         is_probability(*results.power_exact));
 }
 
+void check_classic_inputs(const cli::TableRecord &record) {
+  check(record.observed >= 0.0 && record.observed <= analysis::largest_count);
+  check(record.expected >= analysis::smallest_expected &&
+        record.expected <= analysis::largest_count);
+}
+
+void read_every_record(const std::string &path, bool classic,
+                       void (*check_record)(const cli::TableRecord &)) {
+  std::FILE *reports = std::fopen("/dev/null", "w");
+  cli::InputErrors errors(reports);
+  try {
+    cli::TableReader reader(path, errors, classic);
+    cli::TableRecord record;
+    while (reader.next(record)) {
+      check_record(record);
+    }
+  } catch (const cli::CommandLineError &) {
+    // The header names no count column, or the error limit was reached.
+  }
+  std::fclose(reports);
+}
+
 std::string table_path() {
   static const std::string path = "/tmp/smrpower-batch-table-fuzz-" + std::to_string(::getpid());
   return path;
@@ -51,18 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   check(std::fwrite(data, 1, size, file) == size);
   std::fclose(file);
 
-  std::FILE *reports = std::fopen("/dev/null", "w");
-  cli::InputErrors errors(reports);
-  try {
-    cli::TableReader reader(path, errors, true);
-    cli::TableRecord record;
-    while (reader.next(record)) {
-      check_figures(record);
-    }
-  } catch (const cli::CommandLineError &) {
-    // The header names no count column, or the error limit was reached.
-  }
-  std::fclose(reports);
+  // The table read for the exact method, every record's figures checked; then for the classic
+  // method, which takes O and E as the dialogue reads them (a fraction of O among them).
+  read_every_record(path, false, check_figures);
+  read_every_record(path, true, check_classic_inputs);
   ::unlink(path.c_str());
   return 0;
 }
