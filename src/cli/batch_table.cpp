@@ -176,21 +176,25 @@ private:
   void read_table(const std::string &path) {
     TableReader reader(path, errors_, settings_.method == Method::classic, settings_.reading);
     take_columns(reader);
-    Block *filling = &blocks_[filling_index_];
-    filling->source = reader.lines().name();
-    filling->file = path;
+    Block *filling = &block_to_fill(reader, path);
     while (reader.next(filling->records[filling->count])) {
       filling->bytes += bytes_held(filling->records[filling->count]);
       if (block_is_full(++filling->count, filling->bytes)) {
         show_progress(reader);
         hand_over(*filling);
-        filling = &blocks_[filling_index_];
-        filling->source = reader.lines().name();
-        filling->file = path;
+        filling = &block_to_fill(reader, path);
       }
     }
     show_progress(reader);
     hand_over(*filling);
+  }
+
+  // The block the reader fills next, marked with the table its records come from.
+  Block &block_to_fill(const TableReader &reader, const std::string &path) {
+    Block &block = blocks_[filling_index_];
+    block.source = reader.lines().name();
+    block.file = path;
+    return block;
   }
 
   void show_progress(const TableReader &reader) {

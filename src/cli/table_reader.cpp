@@ -179,14 +179,21 @@ void TableReader::take_separator(std::string_view line) {
   decimal_comma_ = options_.decimal_comma || decimal_comma_assumed_;
 }
 
-std::optional<double> TableReader::number_in(std::string_view text) const {
+// The text of a number with its decimal mark made a point; nothing for a point in a table of
+// decimal commas.
+std::optional<std::string> TableReader::with_point(std::string_view text) const {
   if (!decimal_comma_) {
-    return parse_number(text);
+    return std::string(text);
   }
   if (text.find('.') != std::string_view::npos) {
     return std::nullopt;
   }
-  return parse_number(with_decimal_point(text));
+  return with_decimal_point(text);
+}
+
+std::optional<double> TableReader::number_in(std::string_view text) const {
+  const auto spelled = with_point(text);
+  return spelled ? parse_number(*spelled) : std::nullopt;
 }
 
 // The classic method reads the counts as the dialogue does; the exact methods as plain decimals.
@@ -194,10 +201,8 @@ std::optional<double> TableReader::count_in(std::string_view text) const {
   if (!read_32_bit_) {
     return number_in(text);
   }
-  if (decimal_comma_ && text.find('.') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return dialogue_number(number_text(text));
+  const auto spelled = with_point(text);
+  return spelled ? dialogue_number(*spelled) : std::nullopt;
 }
 
 bool TableReader::is_number(std::string_view text) const {
@@ -396,10 +401,6 @@ bool TableReader::read_expected(std::string_view text, double &value) {
   return false;
 }
 
-std::string TableReader::number_text(std::string_view text) const {
-  return decimal_comma_ ? with_decimal_point(text) : std::string(text);
-}
-
 bool TableReader::fill_record(TableRecord &record) {
   if (field_count_ != expected_fields_) {
     report("expected " + fields_text(expected_fields_) +
@@ -414,8 +415,9 @@ bool TableReader::fill_record(TableRecord &record) {
     return false;
   }
   record.line = record_line_;
-  record.observed_text = number_text(fields_[o_column_]);
-  record.expected_text = number_text(fields_[e_column_]);
+  // Read, so spelled with a point wherever the table has decimal commas.
+  record.observed_text = *with_point(fields_[o_column_]);
+  record.expected_text = *with_point(fields_[e_column_]);
   record.labels.resize(carried_names_.size());
   std::size_t label = 0;
   for (std::size_t i = 0; i < field_count_; ++i) {

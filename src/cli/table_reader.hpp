@@ -76,7 +76,7 @@ private:
   std::string not_a_number(std::string_view text, const char *count) const;
   bool read_count(std::string_view text, double &value);
   bool read_expected(std::string_view text, double &value);
-  std::string number_text(std::string_view text) const;
+  std::optional<std::string> with_point(std::string_view text) const;
   void report(const std::string &message);
   [[noreturn]] void end_run(const std::string &message) const;
 

@@ -14,8 +14,8 @@
 namespace analysis {
 namespace {
 
-using cli_test::expect_relative;
-using cli_test::reference_rows;
+using analysis_test::expect_relative;
+using analysis_test::reference_rows;
 
 TEST(Planning, ExpectedDeathsNeededMatchTheReference) {
   const auto rows = reference_rows("plan_e");

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace cli_test {
+namespace analysis_test {
 
 std::vector<std::vector<double>> reference_rows(const std::string &kind) {
   std::ifstream file(SMR_ANALYSIS_FIXTURE);
@@ -37,4 +37,4 @@ void expect_relative(double actual, double expected, const std::string &what, do
   }
 }
 
-} // namespace cli_test
+} // namespace analysis_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cli_test {
+namespace analysis_test {
 
 constexpr double tolerance = 1e-9;
 
@@ -16,4 +16,4 @@ std::vector<std::vector<double>> reference_rows(const std::string &kind);
 void expect_relative(double actual, double expected, const std::string &what,
                      double within = tolerance);
 
-} // namespace cli_test
+} // namespace analysis_test
