@@ -4,8 +4,8 @@
 // limits around its SMR.
 #include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/input_errors.hpp"
-#include "cli/table_reader.hpp"
+#include "cli/tables/input_errors.hpp"
+#include "cli/tables/table_reader.hpp"
 
 #include <cmath>
 #include <cstdint>

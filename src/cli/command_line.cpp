@@ -1,11 +1,11 @@
 #include "cli/command_line.hpp"
 
-#include "cli/batch_table.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/error_line.hpp"
-#include "cli/options.hpp"
-#include "cli/plan_mode.hpp"
-#include "cli/temporary_files.hpp"
+#include "cli/files/temporary_files.hpp"
+#include "cli/modes/batch_table.hpp"
+#include "cli/modes/plan_mode.hpp"
+#include "cli/options/options.hpp"
+#include "cli/tables/error_line.hpp"
 #include "signals/interrupts.hpp"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The size of the batch table's blocks: by records for narrow tables, by the memory the records
 // hold for wide ones, so that a block's memory does not grow with the number of columns.
-#include "cli/block_budget.hpp"
+#include "cli/modes/block_budget.hpp"
 
 #include <gtest/gtest.h>
 

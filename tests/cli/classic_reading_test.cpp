@@ -1,6 +1,6 @@
 // The classic method reads O and E exactly as the dialogue reads its data file: the same
 // free-format numbers, text to double to float, a fraction of O taken as it is.
-#include "cli/table_reader.hpp"
+#include "cli/tables/table_reader.hpp"
 
 #include "recio/named_files.hpp"
 #include "recio/read_free.hpp"

@@ -2,8 +2,8 @@
 // --help with the name of its value, its words and its default, and described in the man page
 // with the name of its value; and every option --help and the man page name is in the table.
 #include "cli/command_line_error.hpp"
-#include "cli/option_table.hpp"
-#include "cli/options.hpp"
+#include "cli/options/option_table.hpp"
+#include "cli/options/options.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Reading the options: each value read as the user wrote it (decimal numbers only, nothing empty,
 // no option name taken for a value), the settings it gives, and the message for what is refused.
 #include "cli/command_line_error.hpp"
-#include "cli/options.hpp"
+#include "cli/options/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Writing tables: the three formats, the numbers at a number of significant digits, and an
 // output file that appears only when the run commits it.
 #include "cli/command_line_error.hpp"
-#include "cli/output_file.hpp"
-#include "cli/table_writer.hpp"
-#include "cli/text_number.hpp"
+#include "cli/files/output_file.hpp"
+#include "cli/tables/table_writer.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include "support/temp_dir.hpp"
 

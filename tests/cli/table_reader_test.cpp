@@ -1,7 +1,7 @@
 // Reading batch tables: separators, header lines, quoting, comments, line ends, and the
 // reports of invalid lines with their line numbers.
 #include "cli/command_line_error.hpp"
-#include "cli/table_reader.hpp"
+#include "cli/tables/table_reader.hpp"
 
 #include "support/temp_dir.hpp"
 

@@ -1,6 +1,6 @@
-#include "cli/table_options.hpp"
+#include "cli/options/table_options.hpp"
 
-#include "cli/reading_options.hpp"
+#include "cli/options/reading_options.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "cli/plan_options.hpp"
+#include "cli/options/plan_options.hpp"
 
 #include "analysis/exact_statistics.hpp"
-#include "cli/output_file.hpp"
+#include "cli/files/output_file.hpp"
 
 #include <sstream>
 

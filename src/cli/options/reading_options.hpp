@@ -2,7 +2,7 @@
 // mark and the columns of O and E. Held by the settings, taken by the table reader.
 #pragma once
 
-#include "cli/field_splitter.hpp"
+#include "cli/tables/field_splitter.hpp"
 
 #include <optional>
 #include <string>

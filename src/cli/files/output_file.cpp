@@ -1,7 +1,7 @@
-#include "cli/output_file.hpp"
+#include "cli/files/output_file.hpp"
 
 #include "cli/command_line_error.hpp"
-#include "cli/temporary_files.hpp"
+#include "cli/files/temporary_files.hpp"
 #include "signals/interrupts.hpp"
 
 #include <array>

@@ -1,7 +1,7 @@
-#include "cli/input_errors.hpp"
+#include "cli/tables/input_errors.hpp"
 
 #include "cli/command_line_error.hpp"
-#include "cli/error_line.hpp"
+#include "cli/tables/error_line.hpp"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 // the command line's entry.
 #pragma once
 
-#include "cli/options.hpp"
+#include "cli/options/options.hpp"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/block_budget.hpp"
+#include "cli/modes/block_budget.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cli/field_splitter.hpp"
+#include "cli/tables/field_splitter.hpp"
 
 namespace cli {
 namespace {

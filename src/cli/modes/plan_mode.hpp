@@ -3,7 +3,7 @@
 // entry.
 #pragma once
 
-#include "cli/options.hpp"
+#include "cli/options/options.hpp"
 
 namespace cli {
 

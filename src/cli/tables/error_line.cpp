@@ -1,4 +1,4 @@
-#include "cli/error_line.hpp"
+#include "cli/tables/error_line.hpp"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/line_reader.hpp"
+#include "cli/tables/line_reader.hpp"
 
 #include "cli/command_line_error.hpp"
 

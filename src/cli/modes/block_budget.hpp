@@ -5,7 +5,7 @@
 // arithmetic on records; called by the batch table.
 #pragma once
 
-#include "cli/table_reader.hpp"
+#include "cli/tables/table_reader.hpp"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "cli/progress.hpp"
+#include "cli/files/progress.hpp"
 
 #include <cstdio>
 #include <unistd.h>

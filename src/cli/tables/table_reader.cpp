@@ -1,8 +1,8 @@
-#include "cli/table_reader.hpp"
+#include "cli/tables/table_reader.hpp"
 
 #include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/text_number.hpp"
+#include "cli/tables/text_number.hpp"
 #include "numbers/free_format_number.hpp"
 
 #include <algorithm>

@@ -1,16 +1,16 @@
-#include "cli/batch_table.hpp"
+#include "cli/modes/batch_table.hpp"
 
 #include "analysis/classic_statistics.hpp"
 #include "analysis/exact_statistics.hpp"
-#include "cli/block_budget.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/evaluation_count.hpp"
-#include "cli/input_errors.hpp"
-#include "cli/output_file.hpp"
-#include "cli/progress.hpp"
-#include "cli/table_reader.hpp"
-#include "cli/table_writer.hpp"
-#include "cli/text_number.hpp"
+#include "cli/files/output_file.hpp"
+#include "cli/files/progress.hpp"
+#include "cli/modes/block_budget.hpp"
+#include "cli/modes/evaluation_count.hpp"
+#include "cli/tables/input_errors.hpp"
+#include "cli/tables/table_reader.hpp"
+#include "cli/tables/table_writer.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <array>
 #include <chrono>

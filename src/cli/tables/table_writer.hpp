@@ -6,8 +6,8 @@
 // line.
 #pragma once
 
-#include "cli/output_file.hpp"
-#include "cli/text_number.hpp"
+#include "cli/files/output_file.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <cstddef>
 #include <string>

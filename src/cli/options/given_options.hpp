@@ -3,8 +3,8 @@
 // the refusal of an option of another mode. Called by the option parser and each mode's options.
 #pragma once
 
-#include "cli/option_table.hpp"
-#include "cli/options.hpp"
+#include "cli/options/option_table.hpp"
+#include "cli/options/options.hpp"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/text_number.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <array>
 #include <charconv>

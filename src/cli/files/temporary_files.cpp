@@ -1,4 +1,4 @@
-#include "cli/temporary_files.hpp"
+#include "cli/files/temporary_files.hpp"
 
 #include <array>
 #include <atomic>

@@ -1,13 +1,13 @@
-#include "cli/plan_mode.hpp"
+#include "cli/modes/plan_mode.hpp"
 
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
 #include "analysis/svg_plot.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/output_file.hpp"
-#include "cli/progress.hpp"
-#include "cli/table_writer.hpp"
-#include "cli/text_number.hpp"
+#include "cli/files/output_file.hpp"
+#include "cli/files/progress.hpp"
+#include "cli/tables/table_writer.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <algorithm>
 #include <array>

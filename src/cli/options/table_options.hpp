@@ -2,7 +2,7 @@
 // each record, checked and settled; and its section of --help. Called by the option parser.
 #pragma once
 
-#include "cli/given_options.hpp"
+#include "cli/options/given_options.hpp"
 
 #include <string_view>
 

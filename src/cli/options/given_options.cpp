@@ -1,8 +1,8 @@
-#include "cli/given_options.hpp"
+#include "cli/options/given_options.hpp"
 
 #include "analysis/planning.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/text_number.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <cmath>
 

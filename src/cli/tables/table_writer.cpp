@@ -1,6 +1,6 @@
-#include "cli/table_writer.hpp"
+#include "cli/tables/table_writer.hpp"
 
-#include "cli/text_number.hpp"
+#include "cli/tables/text_number.hpp"
 
 #include <algorithm>
 

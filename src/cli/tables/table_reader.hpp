@@ -5,10 +5,10 @@
 // whose columns cannot be told ends the run. Called by the batch table.
 #pragma once
 
-#include "cli/field_splitter.hpp"
-#include "cli/input_errors.hpp"
-#include "cli/line_reader.hpp"
-#include "cli/reading_options.hpp"
+#include "cli/options/reading_options.hpp"
+#include "cli/tables/field_splitter.hpp"
+#include "cli/tables/input_errors.hpp"
+#include "cli/tables/line_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>

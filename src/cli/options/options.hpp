@@ -3,8 +3,8 @@
 #pragma once
 
 #include "analysis/record_results.hpp"
-#include "cli/reading_options.hpp"
-#include "cli/table_writer.hpp"
+#include "cli/options/reading_options.hpp"
+#include "cli/tables/table_writer.hpp"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "cli/options.hpp"
+#include "cli/options/options.hpp"
 
 #include "cli/command_line_error.hpp"
-#include "cli/given_options.hpp"
-#include "cli/option_table.hpp"
-#include "cli/plan_options.hpp"
-#include "cli/table_options.hpp"
+#include "cli/options/given_options.hpp"
+#include "cli/options/option_table.hpp"
+#include "cli/options/plan_options.hpp"
+#include "cli/options/table_options.hpp"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 // two, each list checked, and the plot; and its section of --help. Called by the option parser.
 #pragma once
 
-#include "cli/given_options.hpp"
+#include "cli/options/given_options.hpp"
 
 #include <string_view>
 
