@@ -1,5 +1,7 @@
 #include "cli/files/progress.hpp"
 
+#include "cli/tables/error_line.hpp"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -37,7 +39,12 @@ bool Progress::due() {
 
 void Progress::update(const std::string &name, std::uint64_t done, std::uint64_t total,
                       std::uint64_t records) {
-  name_ = name;
+  // A file name may hold any byte but NUL and '/': shown as the error lines show it, so that
+  // it cannot command the terminal.
+  if (name != last_name_) {
+    last_name_ = name;
+    name_ = with_control_bytes_shown(name);
+  }
   done_ = done;
   total_ = total;
   update_records(records);

@@ -33,7 +33,8 @@ private:
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
-  std::string name_; // the input of the last update
+  std::string last_name_; // the input of the last update
+  std::string name_;      // and as it is shown
   std::uint64_t done_ = 0;
   std::uint64_t total_ = 0;
   std::uint64_t records_ = 0;

@@ -13,19 +13,22 @@ char caret_character(char c) { return static_cast<char>(static_cast<unsigned cha
 
 } // namespace
 
-std::string error_line(std::string_view message) {
-  std::string line = "smrpower: ";
-  line.reserve(line.size() + message.size() + 1);
-  for (const char c : message) {
+std::string with_control_bytes_shown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
     if (is_control_byte(c)) {
-      line.push_back('^');
-      line.push_back(caret_character(c));
+      shown.push_back('^');
+      shown.push_back(caret_character(c));
     } else {
-      line.push_back(c);
+      shown.push_back(c);
     }
   }
-  line.push_back('\n');
-  return line;
+  return shown;
+}
+
+std::string error_line(std::string_view message) {
+  return "smrpower: " + with_control_bytes_shown(message) + "\n";
 }
 
 void write_error_line(std::FILE *stream, std::string_view message) {
