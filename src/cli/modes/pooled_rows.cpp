@@ -1,0 +1,179 @@
+#include "cli/modes/pooled_rows.hpp"
+
+#include "analysis/stratified/heterogeneity_test.hpp"
+#include "analysis/stratified/trend_test.hpp"
+#include "cli/modes/result_row.hpp"
+#include "cli/tables/text_number.hpp"
+
+#include <cmath>
+
+namespace cli {
+namespace {
+
+const char *direction_name(analysis::TrendDirection direction) {
+  switch (direction) {
+  case analysis::TrendDirection::increasing:
+    return "increasing";
+  case analysis::TrendDirection::decreasing:
+    return "decreasing";
+  case analysis::TrendDirection::none:
+    break;
+  }
+  return "none";
+}
+
+} // namespace
+
+PooledRows::PooledRows(const Settings &settings, bool with_file,
+                       const std::vector<std::string> &carried)
+    : settings_(settings), with_file_(with_file), carried_(carried) {
+  for (const auto &name : settings.pool.by) {
+    by_.push_back(carried_column(carried, "--pool-by", name));
+  }
+  if (!settings.pool.trend.empty()) {
+    trend_ = carried_column(carried, "--trend", settings.pool.trend);
+  }
+}
+
+std::vector<Column> PooledRows::columns() const {
+  std::vector<Column> columns;
+  if (by_.empty()) {
+    columns = output_columns(with_file_, carried_, settings_);
+  } else {
+    for (const auto &name : settings_.pool.by) {
+      columns.push_back({name, false});
+    }
+    for (const auto &name : result_names(settings_)) {
+      columns.push_back({name, true});
+    }
+  }
+  for (const char *name : {"strata", "chi2_heterogeneity", "df_heterogeneity", "p_heterogeneity",
+                           "p_heterogeneity_exact"}) {
+    columns.push_back({name, true});
+  }
+  if (trend_) {
+    columns.push_back({"chi2_trend", true});
+    columns.push_back({"p_trend", true});
+    columns.push_back({"trend", false});
+  }
+  return columns;
+}
+
+// A score from the --trend column: its number, or the value's place in order of appearance.
+std::optional<double> PooledRows::score_of(const std::string &value) {
+  if (settings_.pool.scores == ScoreOrigin::order) {
+    const auto [where, added] =
+        in_order_.try_emplace(value, static_cast<double>(in_order_.size() + 1));
+    return where->second;
+  }
+  auto number = parse_number(value);
+  if (!number && has_decimal_comma(value)) {
+    number = parse_number(with_decimal_point(value));
+  }
+  if (!number || !std::isfinite(*number)) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+std::optional<std::string> PooledRows::take(TableWriter &writer, const std::string *file,
+                                            const TableRecord &record,
+                                            const analysis::RecordResults &results) {
+  analysis::Stratum stratum{record.observed, record.expected, 0.0};
+  if (trend_) {
+    const std::string &value = record.labels[*trend_];
+    const auto score = score_of(value);
+    if (!score) {
+      return "--trend " + settings_.pool.trend + ": the score must be a number, found \"" + value +
+             "\" (or give --scores order)";
+    }
+    stratum.score = *score;
+  }
+  if (by_.empty()) {
+    write_row_cells(writer, file, record, results);
+    write_no_tests(writer);
+    writer.end_row();
+    total_.add(stratum);
+    return std::nullopt;
+  }
+  const std::size_t index = keys_.index_of(key_of(record, by_));
+  if (index == pools_.size()) {
+    pools_.emplace_back();
+  }
+  Pool &pool = pools_[index];
+  pool.strata.add(stratum);
+  if (pool.strata.strata().size() == 1) {
+    pool.score = stratum.score;
+  } else if (pool.score != stratum.score) {
+    pool.one_score = false;
+  }
+  return std::nullopt;
+}
+
+void PooledRows::write_no_tests(TableWriter &writer) {
+  for (int cell = 0; cell < (trend_ ? 8 : 5); ++cell) {
+    writer.missing();
+  }
+}
+
+void PooledRows::write_tests(TableWriter &writer, std::size_t rows,
+                             std::span<const analysis::Stratum> strata, bool with_scores) {
+  writer.number(static_cast<double>(rows));
+  if (const auto test = analysis::heterogeneity_test(strata)) {
+    writer.number(test->chi_square);
+    writer.number(test->degrees_of_freedom);
+    writer.number(test->p_value);
+    write_optional(writer, test->p_exact);
+  } else {
+    for (int cell = 0; cell < 4; ++cell) {
+      writer.missing();
+    }
+  }
+  if (!trend_) {
+    return;
+  }
+  const auto test = with_scores ? analysis::trend_test(strata) : std::nullopt;
+  if (test) {
+    writer.number(test->chi_square);
+    writer.number(test->p_value);
+    writer.label(direction_name(test->direction));
+  } else {
+    for (int cell = 0; cell < 3; ++cell) {
+      writer.missing();
+    }
+  }
+}
+
+void PooledRows::write_pool(TableWriter &writer, const std::vector<std::string> &labels,
+                            const analysis::PooledStrata &pool) {
+  const std::string name = pool_name(labels);
+  const TableRecord record = pooled_record(labels, pool.sums(), name);
+  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, name));
+  write_tests(writer, pool.strata().size(), pool.strata(), true);
+  writer.end_row();
+}
+
+void PooledRows::finish(TableWriter &writer) {
+  for (std::size_t i = 0; i < pools_.size(); ++i) {
+    const Pool &pool = pools_[i];
+    write_pool(writer, keys_.key(i), pool.strata);
+    total_has_scores_ = total_has_scores_ && pool.one_score;
+    total_.add(
+        {pool.strata.sums().observed(), pool.strata.sums().expected(), pool.score.value_or(0.0)});
+  }
+  if (settings_.pool.total || by_.empty()) {
+    write_total(writer);
+  }
+}
+
+// The total's tests run across the rows above it. Its trend needs a score for each: a pool
+// whose rows have several scores has none, and the total then shows no trend.
+void PooledRows::write_total(TableWriter &writer) {
+  const std::size_t labels = by_.empty() ? carried_.size() + (with_file_ ? 1 : 0) : by_.size();
+  const TableRecord record = pooled_record(total_labels(labels), total_.sums(), pool_name({}));
+  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, pool_name({})));
+  write_tests(writer, total_.strata().size(), total_.strata(), total_has_scores_);
+  writer.end_row();
+}
+
+} // namespace cli

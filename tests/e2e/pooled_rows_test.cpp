@@ -1,0 +1,229 @@
+// Whole runs of the pooled rows, the tests across them and the comparison of two SMRs: the
+// bytes of the examples, the pooled row against the row of a table holding the sums, and every
+// bad input as one line on standard error with status 2.
+#include "e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+std::string example(const std::string &name) {
+  std::ifstream file(std::string(SMR_EXAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The cells of a CSV line without quotes.
+std::vector<std::string> cells_of(const std::string &line) {
+  std::vector<std::string> cells;
+  std::istringstream stream(line);
+  for (std::string cell; std::getline(stream, cell, ',');) {
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+TEST(PooledRows, TheStrataExampleGivesItsPooledTable) {
+  WorkDir dir;
+  dir.write("strata.csv", example("strata.csv"));
+  const RunResult result = run_piped(
+      dir, "", {"--table", "strata.csv", "--pool-by", "cause", "--total", "--format", "text"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, example("strata-pooled.txt"));
+}
+
+// A pooled row is the row of a table whose record holds the sums: the same code computes and
+// writes both, so every figure is the same to the last digit.
+TEST(PooledRows, APooledRowIsTheRowOfItsSums) {
+  WorkDir dir;
+  dir.write("strata.csv", example("strata.csv"));
+  dir.write("sums.csv", "cause,O,E\nLung cancer,41,27.8\nStomach cancer,9,9.3\nTotal,50,37.1\n");
+  const std::vector<std::string> settings{"--digits", "17", "--level", "0.9", "--smr", "1.5"};
+  std::vector<std::string> pooled_args{"--table", "strata.csv", "--pool-by", "cause", "--total"};
+  std::vector<std::string> sums_args{"--table", "sums.csv"};
+  pooled_args.insert(pooled_args.end(), settings.begin(), settings.end());
+  sums_args.insert(sums_args.end(), settings.begin(), settings.end());
+  const auto pooled = lines_of(run_piped(dir, "", pooled_args).out);
+  const auto sums = lines_of(run_piped(dir, "", sums_args).out);
+  ASSERT_EQ(pooled.size(), 4U);
+  ASSERT_EQ(sums.size(), 4U);
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    const auto sum_cells = cells_of(sums[i]);
+    const auto pooled_cells = cells_of(pooled[i]);
+    ASSERT_GT(pooled_cells.size(), sum_cells.size());
+    EXPECT_EQ(std::vector<std::string>(pooled_cells.begin(),
+                                       pooled_cells.begin() + static_cast<long>(sum_cells.size())),
+              sum_cells)
+        << "line " << i + 1;
+  }
+}
+
+// Without --pool-by every record keeps its row, the tests' cells left empty, and the total row
+// below them tests across them. The trend's scores from the column's numbers or in order of
+// appearance give the same test when the numbers are 1, 2, 3.
+TEST(PooledRows, TotalAndTrendAcrossTheRows) {
+  WorkDir dir;
+  dir.write("ages.csv", "age,O,E\n1,2,4\n2,6,5\n3,12,6\n");
+  dir.write("named.csv", "age,O,E\n40-49,2,4\n50-59,6,5\n60-69,12,6\n");
+  const RunResult numbers = run_piped(dir, "", {"--table", "ages.csv", "--trend", "age"});
+  EXPECT_EQ(numbers.exit_status, 0) << numbers.err;
+  const auto lines = lines_of(numbers.out);
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_EQ(lines[0], "age,O,E,SMR,lower_95,upper_95,p_one_sided,p_two_sided,p_mid_two_sided,"
+                      "zpower_z1.64_smr2,power_z1.64_smr2,power_exact_z1.64_smr2,strata,"
+                      "chi2_heterogeneity,df_heterogeneity,p_heterogeneity,"
+                      "p_heterogeneity_exact,chi2_trend,p_trend,trend");
+  EXPECT_TRUE(lines[1].starts_with("1,2,4,0.5,")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(",,,,,,,,")) << lines[1];
+  // The worked table of the analysis tests: X^2 = 249/60 on 2 df, trend 605/146, rising.
+  // p on 2 df is exp(-4.15 / 2); every fitted count is 5 or more, so no exact p-value.
+  EXPECT_TRUE(lines[4].starts_with("Total,20,15,1.33333,")) << lines[4];
+  EXPECT_TRUE(lines[4].ends_with(",3,4.15,2,0.125556,,4.14384,0.0417864,increasing")) << lines[4];
+
+  const RunResult order =
+      run_piped(dir, "", {"--table", "named.csv", "--trend", "age", "--scores", "order"});
+  EXPECT_EQ(order.exit_status, 0) << order.err;
+  const auto order_total = cells_of(lines_of(order.out).at(4));
+  const auto numbers_total = cells_of(lines[4]);
+  EXPECT_EQ(std::vector<std::string>(order_total.begin() + 1, order_total.end()),
+            std::vector<std::string>(numbers_total.begin() + 1, numbers_total.end()));
+}
+
+TEST(PooledRows, ThePlantsExampleComparesTwoSmrs) {
+  WorkDir dir;
+  dir.write("plants.csv", example("plants.csv"));
+  const RunResult result = run_piped(dir, "",
+                                     {"--table", "plants.csv", "--pool-by", "cause", "--compare",
+                                      "plant", "--total", "--format", "text"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, example("plants-compared.txt"));
+}
+
+// --measure SIR names the ratio in every table: a record's row, pooled rows, the comparison.
+TEST(PooledRows, TheMeasureNamesTheRatioInEveryTable) {
+  WorkDir dir;
+  dir.write("plants.csv", example("plants.csv"));
+  for (const auto &[args, names] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{}, "cause,plant,O,E,SIR,"},
+           {{"--pool-by", "cause"}, "cause,O,E,SIR,"},
+           {{"--compare", "plant"}, "plant_1,plant_2,O_1,E_1,SIR_1,O_2,E_2,SIR_2,SIR_ratio,"}}) {
+    std::vector<std::string> all{"--table", "plants.csv", "--measure", "SIR"};
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult result = run_piped(dir, "", all);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with(names)) << result.out;
+    EXPECT_EQ(result.out.find("SMR"), std::string::npos) << result.out;
+  }
+}
+
+struct BadInput {
+  std::string name;
+  std::vector<std::string> args;
+  std::string data;
+  std::string err;
+};
+
+std::ostream &operator<<(std::ostream &os, const BadInput &c) { return os << c.name; }
+
+class PooledRowsErrors : public ::testing::TestWithParam<BadInput> {};
+
+// Bad input: one line on standard error, status 2, nothing on standard output. A record that
+// cannot be pooled is reported by its line; the records after it are only read for errors of
+// their own.
+TEST_P(PooledRowsErrors, AreOneLineWithStatusTwo) {
+  const BadInput &c = GetParam();
+  WorkDir dir;
+  dir.write("data.csv", c.data);
+  std::vector<std::string> args{"--table", "data.csv"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult result = run_piped(dir, "", args);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.out, "");
+}
+
+const std::string plants = "cause,plant,O,E\nLung,North,10,5\nLung,South,3,4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PooledRowsErrors,
+    ::testing::Values(
+        BadInput{"CompareWithOneLevel",
+                 {"--compare", "plant"},
+                 "cause,plant,O,E\nLung,North,10,5\nStomach,North,3,4\n",
+                 "smrpower: --compare plant: one level only, \"North\"; it compares two\n"},
+        BadInput{"CompareWithAThirdLevel",
+                 {"--compare", "plant"},
+                 plants + "Lung,East,1,2\nLung,West,1,2\n",
+                 "smrpower: data.csv:4: --compare plant: a third level, \"East\"; it compares two "
+                 "(\"North\" and \"South\")\n"},
+        BadInput{"ComparedPoolWithoutALevel",
+                 {"--compare", "plant", "--pool-by", "cause"},
+                 plants + "Stomach,North,2,2\n",
+                 "smrpower: --compare plant: pool \"Stomach\" has no row of \"South\"\n"},
+        BadInput{"ComparedPoolWithoutDeaths",
+                 {"--compare", "plant"},
+                 "plant,O,E\nNorth,0,5\nSouth,0,4\n",
+                 "smrpower: --compare plant: pool the total has no deaths in either level; there "
+                 "is no ratio to estimate\n"},
+        BadInput{"PoolWithEZero",
+                 {"--pool-by", "cause"},
+                 "cause,O,E\nLung,0,0\n",
+                 "smrpower: data.csv:2: E must be positive, found \"0\"\n"},
+        BadInput{"PoolBeyondTheLargestCount",
+                 {"--pool-by", "cause"},
+                 "cause,O,E\nLung,6e9,5e9\nLung,6e9,5e9\n",
+                 "smrpower: pool \"Lung\": O or E sums beyond 1e10, the largest count\n"},
+        BadInput{"ScoresThatAreNotNumbers",
+                 {"--pool-by", "cause", "--trend", "age"},
+                 "cause,age,O,E\nLung,40-49,1,2\nLung,50,3,2\nLung,60+,4,2\n",
+                 "smrpower: data.csv:2: --trend age: the score must be a number, found \"40-49\" "
+                 "(or give --scores order)\n"},
+        BadInput{"ColumnNotCarried",
+                 {"--pool-by", "cause,sex"},
+                 plants,
+                 "smrpower: --pool-by: no column named \"sex\" among the carried columns (cause, "
+                 "plant)\n"},
+        BadInput{"EmptyColumnName",
+                 {"--pool-by", "cause,"},
+                 plants,
+                 "smrpower: --pool-by: expected column names separated by commas, found "
+                 "\"cause,\"\n"},
+        BadInput{"ScoresWithoutTrend",
+                 {"--scores", "order"},
+                 plants,
+                 "smrpower: --scores needs --trend\n"},
+        BadInput{"TrendAndCompare",
+                 {"--trend", "cause", "--compare", "plant"},
+                 plants,
+                 "smrpower: give --trend or --compare, not both: they make different tables\n"},
+        BadInput{"ComparedColumnPooled",
+                 {"--compare", "plant", "--pool-by", "plant"},
+                 plants,
+                 "smrpower: --compare plant is also a --pool-by column: its levels would never "
+                 "meet\n"},
+        BadInput{"PoolingWithTheClassicMethod",
+                 {"--total", "--method", "classic"},
+                 plants,
+                 "smrpower: --pool-by, --total, --trend and --compare give exact figures: not "
+                 "with --method classic\n"}));
+
+} // namespace
+} // namespace e2e
