@@ -109,6 +109,11 @@ TEST(StratifiedAnalysis, TestsWithoutAnAnswer) {
   EXPECT_FALSE(trend_test(no_deaths).has_value()) << "no deaths";
   EXPECT_FALSE(trend_test(std::vector<Stratum>{{3, 2, 0.1}, {5, 3, 0.1}, {1, 4, 0.1}}).has_value())
       << "one score";
+  // Scores whose sums leave the double range: no trend rather than NaN; a statistic beyond it
+  // is far in the tail.
+  const std::vector<Stratum> extreme{{9e9, 1e-298, 1e300}, {0, 1e9, -1e300}};
+  EXPECT_FALSE(trend_test(extreme).has_value());
+  EXPECT_EQ(heterogeneity_test(extreme)->p_value, 0.0);
   // Counts in proportion to E: no heterogeneity, no trend.
   const std::vector<Stratum> even{{2, 1, 1}, {4, 2, 2}, {6, 3, 3}};
   EXPECT_EQ(heterogeneity_test(even)->chi_square, 0.0);
@@ -134,20 +139,23 @@ TEST(StratifiedAnalysis, ExactHomogeneityOfTwoStrataIsTheirBinomialTest) {
   expect_relative(*test->p_exact, by_hand, "two strata", 1e-13);
 }
 
-// Large counts beside a small stratum: the enumeration stops at its bound, promptly, and gives
-// no exact p-value rather than a wrong one; the chi-square's stands.
-TEST(StratifiedAnalysis, ExactHomogeneityGivesUpAtItsBound) {
-  std::vector<Stratum> strata;
-  for (int i = 0; i < 12; ++i) {
-    strata.push_back({2000.0 + 37.0 * i, 2000.0, 0});
+// Large counts beside a small stratum: the enumeration gives no exact p-value rather than a
+// wrong one, promptly, whether the splits are too many to try (13 strata, 26,000 deaths) or the
+// steps run out on the way (6 strata, 2,000 deaths: 2.7e14 splits); the chi-square's stands.
+TEST(StratifiedAnalysis, ExactHomogeneityGivesUpAtItsBounds) {
+  for (const auto &[strata_count, deaths_each] : {std::pair{12, 2000.0}, std::pair{5, 400.0}}) {
+    std::vector<Stratum> strata;
+    for (int i = 0; i < strata_count; ++i) {
+      strata.push_back({deaths_each + 7.0 * i, deaths_each, 0});
+    }
+    strata.push_back({1, 0.5, 0});
+    const auto start = std::chrono::steady_clock::now();
+    const auto test = heterogeneity_test(strata);
+    ASSERT_TRUE(test.has_value());
+    EXPECT_FALSE(test->p_exact.has_value()) << strata_count << " strata";
+    EXPECT_GT(test->p_value, 0.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
-  strata.push_back({1, 0.5, 0});
-  const auto start = std::chrono::steady_clock::now();
-  const auto test = heterogeneity_test(strata);
-  ASSERT_TRUE(test.has_value());
-  EXPECT_FALSE(test->p_exact.has_value());
-  EXPECT_GT(test->p_value, 0.0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(StratifiedAnalysis, TwoSmrsComparedMatchTheReference) {

@@ -183,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "plant,O,E\nNorth,0,5\nSouth,0,4\n",
                  "smrpower: --compare plant: pool the total has no deaths in either level; there "
                  "is no ratio to estimate\n"},
+        BadInput{"ComparisonBeyondDoublePrecision",
+                 {"--compare", "p"},
+                 "p,O,E\nx,10000000000,1e-298\ny,1,1e10\n",
+                 "smrpower: --compare p: pool the total: cannot compare: the probability of O1 is "
+                 "beyond double precision\n"},
         BadInput{"PoolWithEZero",
                  {"--pool-by", "cause"},
                  "cause,O,E\nLung,0,0\n",

@@ -4,6 +4,7 @@
 #include "analysis/stratified/count_sums.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -98,11 +99,26 @@ private:
   std::size_t steps_ = 0;
 };
 
+// The splits of n deaths among k strata number C(n + k - 1, k - 1). The bounds settle most
+// branches whole, but beyond this many splits the step limit is met anyway, and trying costs a
+// pool some hundredths of a second for nothing.
+constexpr double most_splits_tried = 1e15;
+
+bool too_many_splits(double n, double k) {
+  const double log_splits = std::lgamma(n + k) - std::lgamma(n + 1.0) - std::lgamma(k);
+  return log_splits > std::log(most_splits_tried);
+}
+
 } // namespace
 
 std::optional<double> exact_homogeneity_p(std::span<const Stratum> strata,
                                           double observed_chi_square) {
-  if (strata.size() > exact_homogeneity_max_strata) {
+  double deaths = 0.0;
+  for (const Stratum &stratum : strata) {
+    deaths += stratum.observed;
+  }
+  if (strata.size() > exact_homogeneity_max_strata ||
+      too_many_splits(deaths, static_cast<double>(strata.size()))) {
     return std::nullopt;
   }
   return Enumeration(strata, observed_chi_square).p_value();

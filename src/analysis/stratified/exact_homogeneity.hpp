@@ -19,7 +19,7 @@ namespace analysis {
 // The most strata, and the most steps, the enumeration takes; beyond them it gives no answer
 // (large counts and many strata, where the chi-square approximation holds anyway).
 inline constexpr std::size_t exact_homogeneity_max_strata = 200;
-inline constexpr std::size_t exact_homogeneity_max_steps = 300'000;
+inline constexpr std::size_t exact_homogeneity_max_steps = 100'000;
 
 // The exact p-value for the observed statistic, with E_i > 0 and at least two strata; none
 // when the enumeration would go beyond the bounds above.

@@ -5,6 +5,7 @@
 #include "analysis/stratified/exact_homogeneity.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace analysis {
 
@@ -33,6 +34,12 @@ std::optional<HeterogeneityTest> heterogeneity_test(std::span<const Stratum> str
     const double difference = stratum.observed - fitted;
     test.chi_square += difference * difference / fitted;
     smallest_fitted = std::min(smallest_fitted, fitted);
+  }
+  // A statistic beyond the double range (a count against a fitted count of 1e-298) is far in
+  // the tail.
+  if (!std::isfinite(test.chi_square)) {
+    test.p_value = 0.0;
+    return test;
   }
   test.p_value = chi_square_upper_tail(test.chi_square, test.degrees_of_freedom);
   if (smallest_fitted < smallest_fitted_for_chi_square) {

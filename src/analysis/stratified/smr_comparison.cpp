@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace analysis {
 namespace {
@@ -62,7 +63,13 @@ double binomial_two_sided_p(double x, double n, double p) {
   if (x == mean) {
     return 1.0;
   }
-  const double bound = pdf(binomial, x) * (1.0 + relative_tie);
+  const double at_x = pdf(binomial, x);
+  // A probability is at most 1: beyond it an intermediate of the arithmetic overflowed (a
+  // probability of 1e-308 per trial), and no tail can be told from it.
+  if (!(at_x <= 1.0)) {
+    throw std::range_error("the probability of O1 is beyond double precision");
+  }
+  const double bound = at_x * (1.0 + relative_tie);
   double p_value = 0.0;
   if (x < mean) {
     const double far = first_at_most(binomial, std::ceil(mean), n, bound);

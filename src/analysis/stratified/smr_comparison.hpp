@@ -16,7 +16,8 @@ struct SmrComparison {
   double p_two_sided = 1.0;
 };
 
-// O1, O2 whole numbers with O1 + O2 > 0, E1, E2 > 0, 0 < level < 1.
+// O1, O2 whole numbers with O1 + O2 > 0, E1, E2 > 0, 0 < level < 1. Throws std::range_error
+// where the binomial probabilities leave double precision (E1 / (E1 + E2) near 1e-308).
 SmrComparison compare_smrs(double O1, double E1, double O2, double E2, double level);
 
 // The two-sided p-value of x successes in n trials of probability p: the probability of the

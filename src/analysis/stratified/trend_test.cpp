@@ -45,11 +45,12 @@ std::optional<TrendTest> trend_test(std::span<const Stratum> strata) {
     departure = 0.0;
   }
   const double variance = sums.observed() / sums.expected() * spread;
-  if (!(variance > 0.0)) {
-    return std::nullopt;
-  }
   TrendTest test;
   test.chi_square = departure * departure / variance;
+  // No spread of the scores, or scores so far apart that the sums leave the double range.
+  if (!(variance > 0.0) || !std::isfinite(variance) || !std::isfinite(test.chi_square)) {
+    return std::nullopt;
+  }
   test.p_value = chi_square_upper_tail(test.chi_square, 1.0);
   test.direction = departure > 0.0   ? TrendDirection::increasing
                    : departure < 0.0 ? TrendDirection::decreasing

@@ -22,7 +22,8 @@ struct TrendTest {
 };
 
 // The test over the strata, each with E_i > 0 and its score; none when it is not defined: no
-// death in the pool, or every stratum with the same score.
+// death in the pool, every stratum with the same score, or scores whose sums leave the double
+// range.
 std::optional<TrendTest> trend_test(std::span<const Stratum> strata);
 
 } // namespace analysis

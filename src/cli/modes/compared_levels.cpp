@@ -5,6 +5,7 @@
 #include "cli/modes/result_row.hpp"
 
 #include <algorithm>
+#include <exception>
 
 namespace cli {
 
@@ -76,6 +77,17 @@ void ComparedLevels::finish(TableWriter &writer) {
   }
 }
 
+analysis::SmrComparison ComparedLevels::compared(const std::array<TableRecord, 2> &records,
+                                                 const std::string &name) const {
+  try {
+    return analysis::compare_smrs(records[0].observed, records[0].expected, records[1].observed,
+                                  records[1].expected, settings_.design.level);
+  } catch (const std::exception &error) {
+    throw CommandLineError("--compare " + settings_.pool.compare + ": pool " + name +
+                           ": cannot compare: " + error.what());
+  }
+}
+
 void ComparedLevels::write_comparison(TableWriter &writer, const std::vector<std::string> &labels,
                                       const Sides &sides) {
   const std::string name = pool_name(labels);
@@ -91,6 +103,7 @@ void ComparedLevels::write_comparison(TableWriter &writer, const std::vector<std
     throw CommandLineError("--compare " + settings_.pool.compare + ": pool " + name +
                            " has no deaths in either level; there is no ratio to estimate");
   }
+  const analysis::SmrComparison comparison = compared(records, name);
   for (const auto &label : labels) {
     writer.label(label);
   }
@@ -101,9 +114,6 @@ void ComparedLevels::write_comparison(TableWriter &writer, const std::vector<std
     writer.number_as_given(record.expected_text);
     writer.number(record.observed / record.expected);
   }
-  const analysis::SmrComparison comparison =
-      analysis::compare_smrs(records[0].observed, records[0].expected, records[1].observed,
-                             records[1].expected, settings_.design.level);
   writer.number(comparison.ratio);
   writer.number(comparison.lower);
   writer.number(comparison.upper);

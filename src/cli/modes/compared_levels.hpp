@@ -5,6 +5,7 @@
 // RowPools by the batch table.
 #pragma once
 
+#include "analysis/stratified/smr_comparison.hpp"
 #include "cli/modes/row_pools.hpp"
 
 #include <array>
@@ -25,6 +26,8 @@ public:
 private:
   using Sides = std::array<analysis::CountSums, 2>; // the sums of each level
 
+  analysis::SmrComparison compared(const std::array<TableRecord, 2> &records,
+                                   const std::string &name) const;
   void write_comparison(TableWriter &writer, const std::vector<std::string> &labels,
                         const Sides &sides);
 
