@@ -106,6 +106,26 @@ TEST(PooledRows, TotalAndTrendAcrossTheRows) {
             std::vector<std::string>(numbers_total.begin() + 1, numbers_total.end()));
 }
 
+// Pooled by the trend's own column, each pool has one score and no trend of its own; the total
+// row tests the trend across the pools, as across the rows of a table that holds their sums.
+TEST(PooledRows, TrendAcrossThePoolsOnTheTotalRow) {
+  WorkDir dir;
+  dir.write("causes.csv", "cause,age,O,E\nA,1,1,1.5\nB,1,1,2.5\nA,2,2,2\nB,2,4,3\nA,3,5,2.5\n"
+                          "B,3,7,3.5\n");
+  dir.write("sums.csv", "age,O,E\n1,2,4\n2,6,5\n3,12,6\n");
+  const RunResult pooled = run_piped(
+      dir, "", {"--table", "causes.csv", "--pool-by", "age", "--trend", "age", "--total"});
+  const RunResult sums = run_piped(dir, "", {"--table", "sums.csv", "--trend", "age"});
+  ASSERT_EQ(pooled.exit_status, 0) << pooled.err;
+  const auto pooled_lines = lines_of(pooled.out);
+  ASSERT_EQ(pooled_lines.size(), 5U);
+  EXPECT_EQ(pooled_lines.front(), lines_of(sums.out).front());
+  // Age 1: fitted counts 0.75 and 1.25, X^2 = 0.0625 / 0.75 + 0.0625 / 1.25 on 1 df; every
+  // split of its 2 deaths is as far from them, so the exact p-value is 1.
+  EXPECT_TRUE(pooled_lines[1].ends_with(",2,0.133333,1,0.715001,1,,,")) << pooled_lines[1];
+  EXPECT_EQ(pooled_lines[4], lines_of(sums.out).at(4));
+}
+
 TEST(PooledRows, ThePlantsExampleComparesTwoSmrs) {
   WorkDir dir;
   dir.write("plants.csv", example("plants.csv"));

@@ -132,7 +132,10 @@ Pooling and comparing (exact figures):
 Output columns: file (with several DATA), the carried columns, then O, E (as
 given), SMR, lower_95, upper_95, p_one_sided, p_two_sided, p_mid_two_sided,
 zpower_z1.64_smr2, power_z1.64_smr2, power_exact_z1.64_smr2: the limits named by
---level, the power's columns by zalpha and --smr.
+--level, the power's columns by zalpha and --smr. Pooled rows add strata,
+chi2_heterogeneity, df_heterogeneity, p_heterogeneity, p_heterogeneity_exact (and
+chi2_trend, p_trend, trend); --compare writes COL_1, COL_2, O_1, E_1, SMR_1, O_2,
+E_2, SMR_2, SMR_ratio, lower_95, upper_95, p_two_sided_minlike.
 
 )";
 }
