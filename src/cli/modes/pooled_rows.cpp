@@ -5,6 +5,7 @@
 #include "cli/modes/result_row.hpp"
 #include "cli/tables/text_number.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace cli {
@@ -22,6 +23,18 @@ const char *direction_name(analysis::TrendDirection direction) {
   return "none";
 }
 
+// The tests' columns after the figures: heterogeneity's (the first, the rows pooled), then the
+// trend's, its direction last.
+constexpr std::array<const char *, 5> heterogeneity_columns{
+    "strata", "chi2_heterogeneity", "df_heterogeneity", "p_heterogeneity", "p_heterogeneity_exact"};
+constexpr std::array<const char *, 3> trend_columns{"chi2_trend", "p_trend", "trend"};
+
+void write_missing(TableWriter &writer, std::size_t cells) {
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    writer.missing();
+  }
+}
+
 } // namespace
 
 PooledRows::PooledRows(const Settings &settings, bool with_file,
@@ -36,25 +49,15 @@ PooledRows::PooledRows(const Settings &settings, bool with_file,
 }
 
 std::vector<Column> PooledRows::columns() const {
-  std::vector<Column> columns;
-  if (by_.empty()) {
-    columns = output_columns(with_file_, carried_, settings_);
-  } else {
-    for (const auto &name : settings_.pool.by) {
-      columns.push_back({name, false});
-    }
-    for (const auto &name : result_names(settings_)) {
-      columns.push_back({name, true});
-    }
-  }
-  for (const char *name : {"strata", "chi2_heterogeneity", "df_heterogeneity", "p_heterogeneity",
-                           "p_heterogeneity_exact"}) {
+  std::vector<Column> columns = by_.empty() ? output_columns(with_file_, carried_, settings_)
+                                            : output_columns(false, settings_.pool.by, settings_);
+  for (const char *name : heterogeneity_columns) {
     columns.push_back({name, true});
   }
   if (trend_) {
-    columns.push_back({"chi2_trend", true});
-    columns.push_back({"p_trend", true});
-    columns.push_back({"trend", false});
+    for (std::size_t i = 0; i < trend_columns.size(); ++i) {
+      columns.push_back({trend_columns[i], i + 1 < trend_columns.size()}); // a label last
+    }
   }
   return columns;
 }
@@ -111,9 +114,7 @@ std::optional<std::string> PooledRows::take(TableWriter &writer, const std::stri
 }
 
 void PooledRows::write_no_tests(TableWriter &writer) {
-  for (int cell = 0; cell < (trend_ ? 8 : 5); ++cell) {
-    writer.missing();
-  }
+  write_missing(writer, heterogeneity_columns.size() + (trend_ ? trend_columns.size() : 0));
 }
 
 void PooledRows::write_tests(TableWriter &writer, std::size_t rows,
@@ -125,9 +126,7 @@ void PooledRows::write_tests(TableWriter &writer, std::size_t rows,
     writer.number(test->p_value);
     write_optional(writer, test->p_exact);
   } else {
-    for (int cell = 0; cell < 4; ++cell) {
-      writer.missing();
-    }
+    write_missing(writer, heterogeneity_columns.size() - 1);
   }
   if (!trend_) {
     return;
@@ -138,9 +137,7 @@ void PooledRows::write_tests(TableWriter &writer, std::size_t rows,
     writer.number(test->p_value);
     writer.label(direction_name(test->direction));
   } else {
-    for (int cell = 0; cell < 3; ++cell) {
-      writer.missing();
-    }
+    write_missing(writer, trend_columns.size());
   }
 }
 
