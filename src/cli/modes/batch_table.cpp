@@ -117,6 +117,7 @@ private:
       carried_ = reader.carried_names();
       if (settings_.pool.pools()) {
         pools_ = make_row_pools(settings_, with_file_column(), carried_);
+        each_row_evaluated_ = pools_->writes_each_row();
       }
       writer_.header(pools_ ? pools_->columns()
                             : output_columns(with_file_column(), carried_, settings_));
@@ -156,8 +157,7 @@ private:
   void evaluate_block(Block &block) {
     for (std::size_t i = 0; i < block.count; ++i) {
       // Records that are only pooled have no figures of their own.
-      block.outcomes[i] =
-          pools_ && !pools_->writes_each_row() ? Outcome{} : evaluate(block.records[i], settings_);
+      block.outcomes[i] = each_row_evaluated_ ? evaluate(block.records[i], settings_) : Outcome{};
       evaluated_.add_one();
     }
   }
@@ -225,6 +225,7 @@ private:
   std::optional<std::string> first_name_;
   std::vector<std::string> carried_;
   std::unique_ptr<RowPools> pools_; // when the rows are pooled, tested or compared
+  bool each_row_evaluated_ = true;  // set before the first block is evaluated
   RecordCounts counts_;
 };
 
