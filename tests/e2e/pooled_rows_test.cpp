@@ -75,6 +75,30 @@ TEST(PooledRows, APooledRowIsTheRowOfItsSums) {
   }
 }
 
+// Records read, evaluated and written in blocks of 8192 on two threads reach their pools all
+// the same: 30,000 rows of E = 0.1 sum to 1500 in each pool, to the last digit.
+TEST(PooledRows, PoolsGatherRowsAcrossBlocks) {
+  WorkDir dir;
+  std::string table = "cause,O,E\n";
+  for (int i = 0; i < 30000; ++i) {
+    table += i % 2 == 0 ? "even,1,0.1\n" : "odd,2,0.1\n";
+  }
+  dir.write("many.csv", table);
+  const RunResult pooled = run_piped(dir, "", {"--table", "many.csv", "--pool-by", "cause"});
+  ASSERT_EQ(pooled.exit_status, 0) << pooled.err;
+  const auto lines = lines_of(pooled.out);
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_TRUE(lines[1].starts_with("even,15000,1500,10,")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("odd,30000,1500,20,")) << lines[2];
+  // Every row as the pool: no heterogeneity; far too many splits for the exact p-value.
+  EXPECT_TRUE(lines[2].ends_with(",15000,0,14999,1,")) << lines[2];
+
+  const RunResult each = run_piped(dir, "", {"--table", "many.csv", "--total"});
+  const auto each_lines = lines_of(each.out);
+  ASSERT_EQ(each_lines.size(), 30002U);
+  EXPECT_TRUE(each_lines.back().starts_with("Total,45000,3000,15,")) << each_lines.back();
+}
+
 // Without --pool-by every record keeps its row, the tests' cells left empty, and the total row
 // below them tests across them. The trend's scores from the column's numbers or in order of
 // appearance give the same test when the numbers are 1, 2, 3.
