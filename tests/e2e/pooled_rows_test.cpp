@@ -161,6 +161,35 @@ TEST(PooledRows, ThePlantsExampleComparesTwoSmrs) {
   EXPECT_EQ(result.out, example("plants-compared.txt"));
 }
 
+// Two cohorts in two tables are compared by their tables' names, the column "file": the same
+// figures as the two levels of a column in one table.
+TEST(PooledRows, TwoTablesComparedByTheirNames) {
+  WorkDir dir;
+  dir.write("plants.csv", example("plants.csv"));
+  dir.write("north.csv", "cause,O,E\nLung cancer,41,27.8\nStomach cancer,6,5.2\n");
+  dir.write("south.csv", "cause,O,E\nLung cancer,9,15.8\nStomach cancer,4,3.9\n");
+  const std::vector<std::string> pooled{"--pool-by", "cause", "--total", "--digits", "17"};
+  std::vector<std::string> by_column{"--table", "plants.csv", "--compare", "plant"};
+  std::vector<std::string> by_file{"--table", "north.csv", "south.csv", "--compare", "file"};
+  by_column.insert(by_column.end(), pooled.begin(), pooled.end());
+  by_file.insert(by_file.end(), pooled.begin(), pooled.end());
+  const RunResult files = run_piped(dir, "", by_file);
+  ASSERT_EQ(files.exit_status, 0) << files.err;
+  const auto file_lines = lines_of(files.out);
+  const auto column_lines = lines_of(run_piped(dir, "", by_column).out);
+  ASSERT_EQ(file_lines.size(), 4U);
+  ASSERT_EQ(column_lines.size(), 4U);
+  EXPECT_TRUE(file_lines[0].starts_with("cause,file_1,file_2,O_1,")) << file_lines[0];
+  EXPECT_TRUE(file_lines[1].starts_with("Lung cancer,north.csv,south.csv,41,")) << file_lines[1];
+  for (std::size_t i = 1; i < file_lines.size(); ++i) {
+    const auto from_files = cells_of(file_lines[i]);
+    const auto from_column = cells_of(column_lines[i]);
+    EXPECT_EQ(std::vector<std::string>(from_files.begin() + 3, from_files.end()),
+              std::vector<std::string>(from_column.begin() + 3, from_column.end()))
+        << "line " << i + 1;
+  }
+}
+
 // --measure SIR names the ratio in every table: a record's row, pooled rows, the comparison.
 TEST(PooledRows, TheMeasureNamesTheRatioInEveryTable) {
   WorkDir dir;
@@ -248,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ColumnNotCarried",
                  {"--pool-by", "cause,sex"},
                  plants,
-                 "smrpower: --pool-by: no column named \"sex\" among the carried columns (cause, "
+                 "smrpower: --pool-by: no column named \"sex\" among the label columns (cause, "
                  "plant)\n"},
         BadInput{"EmptyColumnName",
                  {"--pool-by", "cause,"},

@@ -9,10 +9,12 @@
 
 namespace cli {
 
-ComparedLevels::ComparedLevels(const Settings &settings, const std::vector<std::string> &carried)
-    : settings_(settings), compared_(carried_column(carried, "--compare", settings.pool.compare)) {
+ComparedLevels::ComparedLevels(const Settings &settings, bool with_file,
+                               const std::vector<std::string> &carried)
+    : settings_(settings), label_columns_(with_file, carried),
+      compared_(label_columns_.position("--compare", settings.pool.compare)) {
   for (const auto &name : settings.pool.by) {
-    by_.push_back(carried_column(carried, "--pool-by", name));
+    by_.push_back(label_columns_.position("--pool-by", name));
   }
 }
 
@@ -35,11 +37,10 @@ std::vector<Column> ComparedLevels::columns() const {
   return columns;
 }
 
-std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/,
-                                                const std::string * /*file*/,
+std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/, const std::string *file,
                                                 const TableRecord &record,
                                                 const analysis::RecordResults & /*results*/) {
-  const std::string &level = record.labels[compared_];
+  const std::string &level = label_columns_.value(file, record, compared_);
   auto side =
       static_cast<std::size_t>(std::find(levels_.begin(), levels_.end(), level) - levels_.begin());
   if (side == levels_.size()) {
@@ -49,7 +50,7 @@ std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/,
     }
     levels_.push_back(level);
   }
-  const std::size_t index = keys_.index_of(key_of(record, by_));
+  const std::size_t index = keys_.index_of(label_columns_.key(file, record, by_));
   if (index == pools_.size()) {
     pools_.emplace_back();
   }

@@ -14,7 +14,7 @@ namespace cli {
 
 class ComparedLevels : public RowPools {
 public:
-  ComparedLevels(const Settings &settings, const std::vector<std::string> &carried);
+  ComparedLevels(const Settings &settings, bool with_file, const std::vector<std::string> &carried);
 
   std::vector<Column> columns() const override;
   bool writes_each_row() const override { return false; }
@@ -32,6 +32,7 @@ private:
                         const Sides &sides);
 
   const Settings &settings_;
+  LabelColumns label_columns_;
   std::vector<std::size_t> by_; // the positions of the --pool-by columns
   std::size_t compared_;        // the position of the --compare column
   std::vector<std::string> levels_;

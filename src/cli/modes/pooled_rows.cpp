@@ -39,12 +39,13 @@ void write_missing(TableWriter &writer, std::size_t cells) {
 
 PooledRows::PooledRows(const Settings &settings, bool with_file,
                        const std::vector<std::string> &carried)
-    : settings_(settings), with_file_(with_file), carried_(carried) {
+    : settings_(settings), with_file_(with_file), carried_(carried),
+      label_columns_(with_file, carried) {
   for (const auto &name : settings.pool.by) {
-    by_.push_back(carried_column(carried, "--pool-by", name));
+    by_.push_back(label_columns_.position("--pool-by", name));
   }
   if (!settings.pool.trend.empty()) {
-    trend_ = carried_column(carried, "--trend", settings.pool.trend);
+    trend_ = label_columns_.position("--trend", settings.pool.trend);
   }
 }
 
@@ -84,7 +85,7 @@ std::optional<std::string> PooledRows::take(TableWriter &writer, const std::stri
                                             const analysis::RecordResults &results) {
   analysis::Stratum stratum{record.observed, record.expected, 0.0};
   if (trend_) {
-    const std::string &value = record.labels[*trend_];
+    const std::string &value = label_columns_.value(file, record, *trend_);
     const auto score = score_of(value);
     if (!score) {
       return "--trend " + settings_.pool.trend + ": the score must be a number, found \"" + value +
@@ -99,7 +100,7 @@ std::optional<std::string> PooledRows::take(TableWriter &writer, const std::stri
     total_.add(stratum);
     return std::nullopt;
   }
-  const std::size_t index = keys_.index_of(key_of(record, by_));
+  const std::size_t index = keys_.index_of(label_columns_.key(file, record, by_));
   if (index == pools_.size()) {
     pools_.emplace_back();
   }

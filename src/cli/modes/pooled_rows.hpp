@@ -43,6 +43,7 @@ private:
   const Settings &settings_;
   bool with_file_;
   std::vector<std::string> carried_;
+  LabelColumns label_columns_;
   std::vector<std::size_t> by_;            // the positions of the --pool-by columns
   std::optional<std::size_t> trend_;       // the position of the --trend column
   std::map<std::string, double> in_order_; // --scores order: each value's place

@@ -84,9 +84,6 @@ std::vector<std::string> result_names(const Settings &settings) {
           "power_exact" + power};
 }
 
-// The name of the column that says which table a row comes from, when there are several.
-constexpr const char *file_column = "file";
-
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
                                    const Settings &settings) {
   std::vector<Column> columns;

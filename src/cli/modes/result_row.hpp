@@ -36,6 +36,9 @@ void write_row(TableWriter &writer, const std::string *file, const TableRecord &
 // The names of the columns from O on, as write_row_cells fills them.
 std::vector<std::string> result_names(const Settings &settings);
 
+// The name of the column that says which table a row comes from, when there are several.
+inline constexpr const char *file_column = "file";
+
 // The columns of a row: file (with several tables), the carried ones, then the figures.
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
                                    const Settings &settings);

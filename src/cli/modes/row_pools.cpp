@@ -28,26 +28,42 @@ std::string joined(const std::vector<std::string> &names) {
 std::unique_ptr<RowPools> make_row_pools(const Settings &settings, bool with_file,
                                          const std::vector<std::string> &carried) {
   if (!settings.pool.compare.empty()) {
-    return std::make_unique<ComparedLevels>(settings, carried);
+    return std::make_unique<ComparedLevels>(settings, with_file, carried);
   }
   return std::make_unique<PooledRows>(settings, with_file, carried);
 }
 
-std::size_t carried_column(const std::vector<std::string> &carried, const std::string &option,
-                           const std::string &name) {
-  const auto found = std::find(carried.begin(), carried.end(), name);
-  if (found == carried.end()) {
-    throw CommandLineError(option + ": no column named \"" + name +
-                           "\" among the carried columns (" + joined(carried) + ")");
+LabelColumns::LabelColumns(bool with_file, const std::vector<std::string> &carried)
+    : with_file_(with_file) {
+  if (with_file) {
+    names_.emplace_back(file_column);
   }
-  return static_cast<std::size_t>(found - carried.begin());
+  names_.insert(names_.end(), carried.begin(), carried.end());
 }
 
-std::vector<std::string> key_of(const TableRecord &record, const std::vector<std::size_t> &at) {
+std::size_t LabelColumns::position(const std::string &option, const std::string &name) const {
+  const auto found = std::find(names_.begin(), names_.end(), name);
+  if (found == names_.end()) {
+    throw CommandLineError(option + ": no column named \"" + name + "\" among the label columns (" +
+                           joined(names_) + ")");
+  }
+  return static_cast<std::size_t>(found - names_.begin());
+}
+
+const std::string &LabelColumns::value(const std::string *file, const TableRecord &record,
+                                       std::size_t position) const {
+  if (with_file_) {
+    return position == 0 ? *file : record.labels[position - 1];
+  }
+  return record.labels[position];
+}
+
+std::vector<std::string> LabelColumns::key(const std::string *file, const TableRecord &record,
+                                           const std::vector<std::size_t> &positions) const {
   std::vector<std::string> key;
-  key.reserve(at.size());
-  for (const std::size_t column : at) {
-    key.push_back(record.labels[column]);
+  key.reserve(positions.size());
+  for (const std::size_t position : positions) {
+    key.push_back(value(file, record, position));
   }
   return key;
 }

@@ -46,12 +46,29 @@ std::unique_ptr<RowPools> make_row_pools(const Settings &settings, bool with_fil
 
 // Helpers of the pools.
 
-// The position among the carried columns of the one an option names.
-std::size_t carried_column(const std::vector<std::string> &carried, const std::string &option,
-                           const std::string &name);
+// The labels of a row that pools are keyed by and levels read from: the table's name (the
+// column "file", when the run reads several tables) and the carried columns.
+class LabelColumns {
+public:
+  LabelColumns(bool with_file, const std::vector<std::string> &carried);
 
-// The values of the columns at these positions: a record's pool.
-std::vector<std::string> key_of(const TableRecord &record, const std::vector<std::size_t> &at);
+  // The position of the column an option names. Throws CommandLineError for a name that is
+  // none of them.
+  std::size_t position(const std::string &option, const std::string &name) const;
+
+  // A record's label at the position; file is its table's name as given (given when the run
+  // reads several tables).
+  const std::string &value(const std::string *file, const TableRecord &record,
+                           std::size_t position) const;
+
+  // A record's labels at the positions: its pool.
+  std::vector<std::string> key(const std::string *file, const TableRecord &record,
+                               const std::vector<std::size_t> &positions) const;
+
+private:
+  bool with_file_;
+  std::vector<std::string> names_;
+};
 
 // Numbers the keys in the order they first come.
 class KeyOrder {
