@@ -218,19 +218,27 @@ std::ostream &operator<<(std::ostream &os, const BadInput &c) { return os << c.n
 
 class PooledRowsErrors : public ::testing::TestWithParam<BadInput> {};
 
-// Bad input: one line on standard error, status 2, nothing on standard output. A record that
-// cannot be pooled is reported by its line; the records after it are only read for errors of
-// their own.
-TEST_P(PooledRowsErrors, AreOneLineWithStatusTwo) {
+// Bad input: one line on standard error, status 2. A record that cannot be pooled is reported
+// by its line; the records after it are only read for errors of their own. A pool found wrong
+// at the end, once the header and rows are on their way, leaves the output file of an earlier
+// run as it was, and standard output empty.
+TEST_P(PooledRowsErrors, AreOneLineWithStatusTwoAndLeaveTheOutputAlone) {
   const BadInput &c = GetParam();
   WorkDir dir;
   dir.write("data.csv", c.data);
-  std::vector<std::string> args{"--table", "data.csv"};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  const RunResult result = run_piped(dir, "", args);
-  EXPECT_EQ(result.err, c.err);
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(result.out, "");
+  for (const bool to_file : {false, true}) {
+    dir.write("smr.csv", "earlier results\n");
+    std::vector<std::string> args{"--table", "data.csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (to_file) {
+      args.insert(args.end(), {"--output", "smr.csv"});
+    }
+    const RunResult result = run_piped(dir, "", args);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.read("smr.csv"), "earlier results\n");
+  }
 }
 
 const std::string plants = "cause,plant,O,E\nLung,North,10,5\nLung,South,3,4\n";
