@@ -130,6 +130,20 @@ TEST(PooledRows, TotalAndTrendAcrossTheRows) {
             std::vector<std::string>(numbers_total.begin() + 1, numbers_total.end()));
 }
 
+// A table without records has no pool and no total: its header alone, as without pooling.
+TEST(PooledRows, ATableWithoutRecordsGivesItsHeaderAlone) {
+  WorkDir dir;
+  dir.write("empty.csv", "cause,O,E\n");
+  for (const auto &args : std::vector<std::vector<std::string>>{
+           {"--total"}, {"--pool-by", "cause", "--total"}, {"--trend", "cause"}}) {
+    std::vector<std::string> all{"--table", "empty.csv"};
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult result = run_piped(dir, "", all);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(lines_of(result.out).size(), 1U) << result.out;
+  }
+}
+
 // Pooled by the trend's own column, each pool has one score and no trend of its own; the total
 // row tests the trend across the pools, as across the rows of a table that holds their sums.
 TEST(PooledRows, TrendAcrossThePoolsOnTheTotalRow) {

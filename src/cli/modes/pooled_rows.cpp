@@ -159,7 +159,8 @@ void PooledRows::finish(TableWriter &writer) {
     total_.add(
         {pool.strata.sums().observed(), pool.strata.sums().expected(), pool.score.value_or(0.0)});
   }
-  if (settings_.pool.total || by_.empty()) {
+  // A table without records has no total to show.
+  if ((settings_.pool.total || by_.empty()) && total_.sums().rows() > 0) {
     write_total(writer);
   }
 }
