@@ -8,6 +8,9 @@
 // only arguments inside the domains, so a NaN is a fault of the caller, never of the data.
 #pragma once
 
+#include <boost/math/distributions/beta.hpp>
+#include <boost/math/distributions/binomial.hpp>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/poisson.hpp>
@@ -34,5 +37,8 @@ using Promoted = normalise<Errors, promote_double<true>>::type;
 template <typename Policy> using Poisson = boost::math::poisson_distribution<double, Policy>;
 using Gamma = boost::math::gamma_distribution<double, math_policy::Double>;
 using Normal = boost::math::normal_distribution<double, math_policy::Double>;
+using ChiSquared = boost::math::chi_squared_distribution<double, math_policy::Double>;
+using Beta = boost::math::beta_distribution<double, math_policy::Double>;
+using Binomial = boost::math::binomial_distribution<double, math_policy::Double>;
 
 } // namespace analysis

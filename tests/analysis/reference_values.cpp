@@ -9,7 +9,12 @@
 namespace analysis_test {
 
 std::vector<std::vector<double>> reference_rows(const std::string &kind) {
-  std::ifstream file(SMR_ANALYSIS_FIXTURE);
+  return reference_rows(kind, SMR_ANALYSIS_FIXTURE);
+}
+
+std::vector<std::vector<double>> reference_rows(const std::string &kind,
+                                                const std::string &fixture) {
+  std::ifstream file(fixture);
   std::vector<std::vector<double>> rows;
   std::string line;
   while (std::getline(file, line)) {

@@ -222,13 +222,15 @@ void record_status(int status, RunResult &result) {
   }
 }
 
-PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
-                       const std::function<void()> &before_start) {
+namespace {
+
+// A child with standard input, output and error on pipes, running exec_in_child (which does not
+// return) after connecting them.
+PipedChild start_child(const std::function<void()> &exec_in_child) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
     std::abort();
   }
-  (void)smrpower_program(); // copied here, not in the child
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);
@@ -238,7 +240,7 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
       ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);
-    exec_smrpower(dir, args, before_start);
+    exec_in_child();
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -246,10 +248,42 @@ PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
   return {pid, in[1], out[0], err[0]};
 }
 
+RunResult collect_output(const PipedChild &child, const std::string &input);
+
+} // namespace
+
+PipedChild start_piped(const WorkDir &dir, const std::vector<std::string> &args,
+                       const std::function<void()> &before_start) {
+  (void)smrpower_program(); // copied here, not in the child
+  return start_child([&] { exec_smrpower(dir, args, before_start); });
+}
+
 RunResult run_piped(const WorkDir &dir, const std::string &input,
                     const std::vector<std::string> &args,
                     const std::function<void()> &before_start) {
-  const PipedChild child = start_piped(dir, args, before_start);
+  return collect_output(start_piped(dir, args, before_start), input);
+}
+
+RunResult run_program(const WorkDir &dir, const std::vector<std::string> &command) {
+  std::vector<char *> argv;
+  for (const auto &arg : command) {
+    argv.push_back(const_cast<char *>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  return collect_output(start_child([&] {
+                          if (::chdir(dir.path().c_str()) == 0) {
+                            ::execvp(argv[0], argv.data());
+                          }
+                          ::_exit(127);
+                        }),
+                        "");
+}
+
+namespace {
+
+// Feeds the input and reads standard output and error until both close, then reaps the child;
+// a child silent too long, or running beyond the longest run, is killed and the test fails.
+RunResult collect_output(const PipedChild &child, const std::string &input) {
   // Feed the input from a thread, so that a program that stops reading early cannot block us.
   std::thread feeder([fd = child.input, &input] {
     std::signal(SIGPIPE, SIG_IGN);
@@ -270,7 +304,7 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
   while (open_pipes > 0) {
     const int wait = std::min(milliseconds_left(deadline), static_cast<int>(silence_limit / 1ms));
     if (::poll(fds, 2, wait) <= 0) {
-      ADD_FAILURE() << "smrpower did not close its output in time: killed";
+      ADD_FAILURE() << "the program did not close its output in time: killed";
       ::kill(child.pid, SIGKILL);
       break;
     }
@@ -298,6 +332,8 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
   feeder.join(); // the child is gone: its input's writes end
   return result;
 }
+
+} // namespace
 
 PtySession::PtySession(const WorkDir &dir, bool raw, const std::vector<std::string> &args)
     : terminal_(raw ? test_support::TerminalMode::without_echo

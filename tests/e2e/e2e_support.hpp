@@ -95,6 +95,10 @@ RunResult run_piped(const WorkDir &dir, const std::string &input,
                     const std::vector<std::string> &args = {},
                     const std::function<void()> &before_start = {});
 
+// Runs another program (found on the PATH) in the directory, with an empty standard input, as
+// run_piped runs smrpower: command is its name and arguments.
+RunResult run_program(const WorkDir &dir, const std::vector<std::string> &command);
+
 // smrpower with standard input and output on a pseudo-terminal (standard error on a pipe).
 class PtySession {
 public:

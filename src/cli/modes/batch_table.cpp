@@ -1,16 +1,15 @@
 #include "cli/modes/batch_table.hpp"
 
-#include "analysis/classic_statistics.hpp"
-#include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/files/progress.hpp"
 #include "cli/modes/block_budget.hpp"
 #include "cli/modes/evaluation_count.hpp"
+#include "cli/modes/result_row.hpp"
+#include "cli/modes/row_pools.hpp"
 #include "cli/tables/input_errors.hpp"
 #include "cli/tables/table_reader.hpp"
 #include "cli/tables/table_writer.hpp"
-#include "cli/tables/text_number.hpp"
 
 #include <array>
 #include <chrono>
@@ -26,106 +25,11 @@
 namespace cli {
 namespace {
 
-// The name of the column that says which table a row comes from, when there are several.
-constexpr const char *file_column = "file";
-
-struct Outcome {
-  analysis::RecordResults results;
-  std::string fault; // why the record could not be evaluated; empty when it was
-};
-
 struct RecordCounts {
   std::uint64_t records = 0;
   std::uint64_t excess = 0;  // O > E
   std::uint64_t deficit = 0; // O < E
 };
-
-Outcome evaluate(const TableRecord &record, const Settings &settings) {
-  Outcome outcome;
-  try {
-    outcome.results =
-        settings.method == Method::classic
-            ? analysis::classic_results(record.observed_32, record.expected_32, settings.design)
-            : analysis::exact_results(record.observed, record.expected, settings.design);
-  } catch (const analysis::ClassicFault &fault) {
-    outcome.fault = fault.what();
-  } catch (const std::exception &error) {
-    outcome.fault = std::string("cannot compute the exact figures: ") + error.what();
-  }
-  return outcome;
-}
-
-void write_optional(TableWriter &writer, const std::optional<double> &value) {
-  if (value) {
-    writer.number(*value);
-  } else {
-    writer.missing();
-  }
-}
-
-// file: the table's name as given, or nothing when the run reads a single table.
-void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const analysis::RecordResults &results) {
-  if (file != nullptr) {
-    writer.label(*file);
-  }
-  for (const auto &label : record.labels) {
-    writer.label(label);
-  }
-  writer.number_as_given(record.observed_text);
-  writer.number_as_given(record.expected_text);
-  writer.number(results.smr);
-  writer.number(results.lower);
-  writer.number(results.upper);
-  writer.number(results.p_one_sided);
-  write_optional(writer, results.p_two_sided);
-  write_optional(writer, results.p_mid_two_sided);
-  writer.number(results.zpower);
-  writer.number(results.power);
-  write_optional(writer, results.power_exact);
-  writer.end_row();
-}
-
-// A setting as a column name shows it: 6 significant digits, 95 for a level of 0.95.
-std::string setting_text(double value) {
-  std::string text;
-  append_number(text, value, 6);
-  return text;
-}
-
-// The figures' columns say what they were computed with: the limits their level (lower_95),
-// the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
-std::vector<std::string> result_names(const analysis::StudyDesign &design) {
-  const std::string level = "_" + setting_text(design.level * 100.0);
-  const std::string power =
-      "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
-  return {"O",
-          "E",
-          "SMR",
-          "lower" + level,
-          "upper" + level,
-          "p_one_sided",
-          "p_two_sided",
-          "p_mid_two_sided",
-          "zpower" + power,
-          "power" + power,
-          "power_exact" + power};
-}
-
-std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
-                                   const analysis::StudyDesign &design) {
-  std::vector<Column> columns;
-  if (with_file) {
-    columns.push_back({file_column, false});
-  }
-  for (const auto &name : carried) {
-    columns.push_back({name, false});
-  }
-  for (const auto &name : result_names(design)) {
-    columns.push_back({name, true});
-  }
-  return columns;
-}
 
 std::string joined_names(const std::vector<std::string> &names) {
   std::string text;
@@ -159,6 +63,9 @@ public:
     finish_evaluation();
     if (errors_.count() > 0) {
       return 2;
+    }
+    if (pools_) {
+      pools_->finish(writer_);
     }
     writer_.finish();
     output_.commit();
@@ -208,7 +115,12 @@ private:
     if (!first_name_) {
       first_name_ = name;
       carried_ = reader.carried_names();
-      writer_.header(output_columns(with_file_column(), carried_, settings_.design));
+      if (settings_.pool.pools()) {
+        pools_ = make_row_pools(settings_, with_file_column(), carried_);
+        each_row_evaluated_ = pools_->writes_each_row();
+      }
+      writer_.header(pools_ ? pools_->columns()
+                            : output_columns(with_file_column(), carried_, settings_));
     } else if (reader.carried_names() != carried_) {
       throw CommandLineError(name + ": its carried columns (" +
                              joined_names(reader.carried_names()) + ") differ from those of " +
@@ -244,7 +156,8 @@ private:
 
   void evaluate_block(Block &block) {
     for (std::size_t i = 0; i < block.count; ++i) {
-      block.outcomes[i] = evaluate(block.records[i], settings_);
+      // Records that are only pooled have no figures of their own.
+      block.outcomes[i] = each_row_evaluated_ ? evaluate(block.records[i], settings_) : Outcome{};
       evaluated_.add_one();
     }
   }
@@ -270,13 +183,23 @@ private:
       if (!outcome.fault.empty()) {
         errors_.report(block.source, block.records[i].line, outcome.fault);
       } else if (errors_.count() == 0) {
-        write_row(writer_, with_file_column() ? &block.file : nullptr, block.records[i],
-                  outcome.results);
-        count_record(block.records[i]);
+        take_record(block, i);
       }
     }
     block.count = 0;
     block.bytes = 0;
+  }
+
+  void take_record(const Block &block, std::size_t i) {
+    const std::string *file = with_file_column() ? &block.file : nullptr;
+    const TableRecord &record = block.records[i];
+    if (!pools_) {
+      write_row(writer_, file, record, block.outcomes[i].results);
+    } else if (const auto error = pools_->take(writer_, file, record, block.outcomes[i].results)) {
+      errors_.report(block.source, record.line, *error);
+      return;
+    }
+    count_record(record);
   }
 
   // Rows from several tables say which one each comes from.
@@ -301,6 +224,8 @@ private:
   std::jthread helper_; // after the blocks, so that it is joined before they go
   std::optional<std::string> first_name_;
   std::vector<std::string> carried_;
+  std::unique_ptr<RowPools> pools_; // when the rows are pooled, tested or compared
+  bool each_row_evaluated_ = true;  // set before the first block is evaluated
   RecordCounts counts_;
 };
 

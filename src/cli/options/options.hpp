@@ -13,6 +13,8 @@ namespace cli {
 
 enum class Mode { help, version, table, plan };
 enum class Method { exact, classic };
+// The name of the ratio: SMR for deaths, SIR for the incidence of cancer (the same arithmetic).
+enum class Measure { smr, sir };
 
 // What a plan asks for, from the two of --smr, --expected and --power it is given.
 enum class PlanAnswer {
@@ -35,6 +37,22 @@ struct PlanSettings {
   std::string plot; // an SVG file for the power curves; empty: none
 };
 
+// How the rows of the tables are pooled, tested and compared: the columns named by their
+// carried names.
+enum class ScoreOrigin {
+  numbers, // the --trend column's numbers
+  order,   // 1, 2, ... in order of appearance of its values
+};
+struct PoolSettings {
+  std::vector<std::string> by; // --pool-by: rows that share these columns are pooled
+  bool total = false;          // --total: one row pooled over all
+  std::string trend;           // --trend: the column of the ordered categories; empty: none
+  ScoreOrigin scores = ScoreOrigin::numbers;
+  std::string compare; // --compare: the column whose two levels are compared; empty: none
+
+  bool pools() const { return !by.empty() || total || !trend.empty() || !compare.empty(); }
+};
+
 struct Settings {
   Mode mode = Mode::help;
   std::vector<std::string> data; // tables to read, "-" for standard input
@@ -44,6 +62,8 @@ struct Settings {
   TableFormat format = TableFormat::csv;
   NumberStyle numbers; // --digits or --decimals
   Method method = Method::exact;
+  Measure measure = Measure::smr;
+  PoolSettings pool; // --pool-by, --total, --trend, --compare
   PlanSettings plan;
   std::vector<std::string> warnings; // for standard error, each after "smrpower: warning: "
 };
