@@ -17,7 +17,8 @@
 
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
 PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev
-TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev
+TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev \
+  r-base-core r-cran-epir
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize

@@ -1,6 +1,8 @@
 #include "analysis/exact_statistics.hpp"
 
 #include "analysis/large_count_tails.hpp"
+#include "analysis/limits/confidence_limits.hpp"
+#include "analysis/limits/two_sided_p.hpp"
 #include "analysis/math_policy.hpp"
 #include "stats/square_root_zpower.hpp"
 
@@ -41,29 +43,31 @@ template <typename Policy> PoissonTails tails_of(double O, double mu) {
   return {upper_tail_from<Policy>(O, mu), cdf(poisson, O), pdf(poisson, O)};
 }
 
-// The limits depend on O and the level only, and a table's counts repeat: each thread keeps the
-// limits of the small counts it has met, for the level it last used.
+// The limits depend on O, the method and the level only, and a table's counts repeat: each thread
+// keeps the limits of the small counts it has met, for the level it last used.
 constexpr std::size_t cached_counts = 1 << 16;
 
 struct LimitsCache {
   double level = -1.0;
+  LimitMethod method = LimitMethod::exact;
   std::vector<MeanLimits> limits;
   std::vector<bool> known;
 };
 
-MeanLimits cached_garwood_limits(double O, double level) {
+MeanLimits cached_limits(LimitMethod method, double O, double level) {
   if (O >= static_cast<double>(cached_counts)) {
-    return garwood_limits(O, level);
+    return mean_limits(method, O, level);
   }
   thread_local LimitsCache cache;
-  if (cache.level != level) {
+  if (cache.level != level || cache.method != method) {
     cache.level = level;
+    cache.method = method;
     cache.limits.assign(cached_counts, MeanLimits{0.0, 0.0});
     cache.known.assign(cached_counts, false);
   }
   const auto index = static_cast<std::size_t>(O);
   if (!cache.known[index]) {
-    cache.limits[index] = garwood_limits(O, level);
+    cache.limits[index] = mean_limits(method, O, level);
     cache.known[index] = true;
   }
   return cache.limits[index];
@@ -115,7 +119,7 @@ double sqrt_zpower(double E, double smr_theor, double zalpha) {
 }
 
 RecordResults exact_results(double O, double E, const StudyDesign &design) {
-  const MeanLimits limits = cached_garwood_limits(O, design.level);
+  const MeanLimits limits = cached_limits(design.limits, O, design.level);
   const PoissonTails tails = poisson_tails(O, E);
   const double smaller_tail = std::min(tails.upper, tails.lower);
 
@@ -124,7 +128,8 @@ RecordResults exact_results(double O, double E, const StudyDesign &design) {
   results.lower = limits.lower / E;
   results.upper = limits.upper / E;
   results.p_one_sided = O >= E ? tails.upper : tails.lower;
-  results.p_two_sided = std::min(1.0, 2.0 * smaller_tail);
+  results.p_mid_one_sided = std::clamp(results.p_one_sided - tails.point / 2.0, 0.0, 1.0);
+  results.p_two_sided = two_sided_p(design.two_sided, O, E, tails);
   // Each tail holds P(X = O), so the mid-P is at least P(X = O); the bounds only catch rounding.
   results.p_mid_two_sided = std::clamp(2.0 * smaller_tail - tails.point, 0.0, 1.0);
   results.zpower = sqrt_zpower(E, design.smr_theor, design.zalpha);

@@ -7,11 +7,19 @@
 
 namespace analysis {
 
+// How the confidence limits of the SMR are computed (confidence_limits.hpp).
+enum class LimitMethod { exact, mid_p, byar, score };
+
+// How the two-sided p-value is formed from the Poisson distribution (two_sided_p.hpp).
+enum class TwoSidedMethod { central, minlike, blaker };
+
 // The study design shared by every record of a run.
 struct StudyDesign {
   double zalpha = 1.64;   // critical value of the one-sided test
   double smr_theor = 2.0; // theoretical SMR the study should detect
   double level = 0.95;    // confidence level of the limits
+  LimitMethod limits = LimitMethod::exact;
+  TwoSidedMethod two_sided = TwoSidedMethod::central;
 };
 
 struct RecordResults {
@@ -19,8 +27,9 @@ struct RecordResults {
   double lower = 0.0; // confidence limits of the SMR at the design's level
   double upper = 0.0;
   double p_one_sided = 0.0;              // in the direction observed
-  std::optional<double> p_two_sided;     // twice the smaller tail, at most 1
-  std::optional<double> p_mid_two_sided; // the same with half the probability of O itself
+  std::optional<double> p_mid_one_sided; // the same less half the probability of O itself
+  std::optional<double> p_two_sided;     // by the design's two-sided method, at most 1
+  std::optional<double> p_mid_two_sided; // twice the smaller tail less the probability of O
   double zpower = 0.0;                   // signed: zalpha - 2 sqrt(E) (sqrt(SMR_theor) - 1)
   double power = 0.0;                    // Phi(-zpower)
   std::optional<double> power_exact;     // power of the exact one-sided Poisson test

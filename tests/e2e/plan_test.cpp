@@ -18,26 +18,6 @@
 namespace e2e {
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> cells_of(const std::string &line) {
-  std::vector<std::string> cells;
-  std::istringstream stream(line);
-  std::string cell;
-  while (std::getline(stream, cell, ',')) {
-    cells.push_back(cell);
-  }
-  return cells;
-}
-
 TEST(Plan, AnswersEachQuestionInItsColumns) {
   WorkDir dir;
   const RunResult needed = run_piped(dir, "", {"--plan", "--smr", "1.5,2", "--power", "0.8"});

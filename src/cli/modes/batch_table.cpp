@@ -63,9 +63,14 @@ void write_optional(TableWriter &writer, const std::optional<double> &value) {
   }
 }
 
+// Whether the one-sided mid-P has its column: beside the mid-P limits, which invert it.
+bool with_mid_one_sided(const analysis::StudyDesign &design) {
+  return design.limits == analysis::LimitMethod::mid_p;
+}
+
 // file: the table's name as given, or nothing when the run reads a single table.
 void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const analysis::RecordResults &results) {
+               const analysis::RecordResults &results, const analysis::StudyDesign &design) {
   if (file != nullptr) {
     writer.label(*file);
   }
@@ -78,6 +83,9 @@ void write_row(TableWriter &writer, const std::string *file, const TableRecord &
   writer.number(results.lower);
   writer.number(results.upper);
   writer.number(results.p_one_sided);
+  if (with_mid_one_sided(design)) {
+    write_optional(writer, results.p_mid_one_sided);
+  }
   write_optional(writer, results.p_two_sided);
   write_optional(writer, results.p_mid_two_sided);
   writer.number(results.zpower);
@@ -93,23 +101,52 @@ std::string setting_text(double value) {
   return text;
 }
 
-// The figures' columns say what they were computed with: the limits their level (lower_95),
-// the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
+// The method of the limits as their columns name it; Garwood's exact limits, the default, add
+// nothing, so that the default columns keep their names.
+std::string limit_method_suffix(analysis::LimitMethod method) {
+  switch (method) {
+  case analysis::LimitMethod::mid_p:
+    return "_mid_p";
+  case analysis::LimitMethod::byar:
+    return "_byar";
+  case analysis::LimitMethod::score:
+    return "_score";
+  case analysis::LimitMethod::exact:
+    break;
+  }
+  return "";
+}
+
+// The two-sided p-value's column: p_two_sided for the central one, the default.
+std::string two_sided_name(analysis::TwoSidedMethod method) {
+  switch (method) {
+  case analysis::TwoSidedMethod::minlike:
+    return "p_two_sided_minlike";
+  case analysis::TwoSidedMethod::blaker:
+    return "p_two_sided_blaker";
+  case analysis::TwoSidedMethod::central:
+    break;
+  }
+  return "p_two_sided";
+}
+
+// The figures' columns say what they were computed with: the limits their level and method
+// (lower_95, lower_95_mid_p), the two-sided p-value its method, the power's columns zalpha and
+// the theoretical SMR (power_z1.64_smr2).
 std::vector<std::string> result_names(const analysis::StudyDesign &design) {
-  const std::string level = "_" + setting_text(design.level * 100.0);
+  const std::string level =
+      "_" + setting_text(design.level * 100.0) + limit_method_suffix(design.limits);
   const std::string power =
       "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
-  return {"O",
-          "E",
-          "SMR",
-          "lower" + level,
-          "upper" + level,
-          "p_one_sided",
-          "p_two_sided",
-          "p_mid_two_sided",
-          "zpower" + power,
-          "power" + power,
-          "power_exact" + power};
+  std::vector<std::string> names{"O", "E", "SMR", "lower" + level, "upper" + level, "p_one_sided"};
+  if (with_mid_one_sided(design)) {
+    names.emplace_back("p_mid_one_sided");
+  }
+  for (std::string name : {two_sided_name(design.two_sided), std::string("p_mid_two_sided"),
+                           "zpower" + power, "power" + power, "power_exact" + power}) {
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
@@ -271,7 +308,7 @@ private:
         errors_.report(block.source, block.records[i].line, outcome.fault);
       } else if (errors_.count() == 0) {
         write_row(writer_, with_file_column() ? &block.file : nullptr, block.records[i],
-                  outcome.results);
+                  outcome.results, settings_.design);
         count_record(block.records[i]);
       }
     }

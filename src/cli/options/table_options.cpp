@@ -5,6 +5,22 @@
 #include <algorithm>
 
 namespace cli {
+namespace {
+
+analysis::LimitMethod limit_method_named(const std::string &name) {
+  return name == "mid-p"          ? analysis::LimitMethod::mid_p
+         : name == "byar"         ? analysis::LimitMethod::byar
+         : name == "wilson-score" ? analysis::LimitMethod::score
+                                  : analysis::LimitMethod::exact;
+}
+
+analysis::TwoSidedMethod two_sided_method_named(const std::string &name) {
+  return name == "minlike"  ? analysis::TwoSidedMethod::minlike
+         : name == "blaker" ? analysis::TwoSidedMethod::blaker
+                            : analysis::TwoSidedMethod::central;
+}
+
+} // namespace
 
 void settle_table(Settings &settings, const GivenOptions &given) {
   refuse_options_of_other_modes(given, table_mode);
@@ -39,6 +55,14 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
   require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
+  settings.design.limits = limit_method_named(given["--ci"].text);
+  settings.design.two_sided = two_sided_method_named(given["--two-sided"].text);
+  require(settings.method != Method::classic ||
+              settings.design.limits == analysis::LimitMethod::exact,
+          "--method classic gives the dialogue's limits only: leave out --ci");
+  require(settings.method != Method::classic ||
+              settings.design.two_sided == analysis::TwoSidedMethod::central,
+          "--method classic gives no two-sided p-value: leave out --two-sided");
 }
 
 std::string_view table_help_section() {
@@ -60,6 +84,18 @@ std::string_view table_help_section() {
   --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
   --smr SMR             theoretical SMR the study should detect (default 2)
   --level L             confidence level of the limits (default 0.95)
+  --ci exact|mid-p|byar|wilson-score
+                        how the limits are computed: exact: Garwood's
+                        (default); mid-p: mid-P exact, with the one-sided
+                        mid-P (p_mid_one_sided); byar: Byar's approximation;
+                        wilson-score: the score limits; all but exact name
+                        their columns (lower_95_mid_p)
+  --two-sided central|minlike|blaker
+                        how the two-sided p-value is formed: central: twice
+                        the smaller tail, p_two_sided (default); minlike: the
+                        counts no more probable than O, as R's poisson.test
+                        (p_two_sided_minlike); blaker: Blaker's
+                        (p_two_sided_blaker)
   --method exact|classic
                         exact: Garwood limits and exact Poisson tails (default);
                         classic: the dialogue's own figures, at full precision
