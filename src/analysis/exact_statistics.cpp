@@ -4,6 +4,7 @@
 #include "analysis/limits/confidence_limits.hpp"
 #include "analysis/limits/two_sided_p.hpp"
 #include "analysis/math_policy.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "stats/square_root_zpower.hpp"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ double critical_count(double E, double zalpha) {
   return c;
 }
 
+double mean_with_upper_tail(double c, double p) { return quantile(Gamma(c), p); }
+
 double exact_test_power(double E, double smr_theor, double zalpha) {
   return upper_tail_from(critical_count(E, zalpha), E * smr_theor);
 }
@@ -134,7 +137,11 @@ RecordResults exact_results(double O, double E, const StudyDesign &design) {
   results.p_mid_two_sided = std::clamp(2.0 * smaller_tail - tails.point, 0.0, 1.0);
   results.zpower = sqrt_zpower(E, design.smr_theor, design.zalpha);
   results.power = normal_upper_tail(results.zpower);
-  results.power_exact = exact_test_power(E, design.smr_theor, design.zalpha);
+  for (const OneSidedTest test : design.tests) {
+    if (test != OneSidedTest::sqrt) {
+      results.power_of(test) = test_power(test, E, design.smr_theor, design.zalpha);
+    }
+  }
   return results;
 }
 

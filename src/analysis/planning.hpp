@@ -4,6 +4,8 @@
 // the exact one-sided Poisson test. Pure arithmetic, no I/O; called by the planning mode.
 #pragma once
 
+#include "analysis/record_results.hpp"
+
 #include <stdexcept>
 
 namespace analysis {
@@ -32,6 +34,13 @@ double exact_expected_needed(double smr, double power, double zalpha);
 // P(X >= c | E SMR) equals the power, c the test's critical count.
 double sqrt_detectable_smr(double E, double power, double zalpha);
 double exact_detectable_smr(double E, double power, double zalpha);
+
+// The same answers for any of the one-sided tests (one_sided_tests.hpp): the square root's by
+// its formulas; the randomized test's, whose power is continuous and rising in E, where its
+// power equals the target; every other test's as the exact test's, over the stretches of E
+// that share one critical count.
+double test_expected_needed(OneSidedTest test, double smr, double power, double zalpha);
+double test_detectable_smr(OneSidedTest test, double E, double power, double zalpha);
 
 // Power by the square-root transformation: Phi(-(zalpha - 2 sqrt(E) (sqrt(SMR) - 1))).
 double sqrt_power(double E, double smr, double zalpha);

@@ -77,10 +77,12 @@ std::string text(double x, double y, const std::string &anchor, const std::strin
          "\" " + font + " font-size=\"13\"" + extra + ">" + escaped(content) + "</text>\n";
 }
 
-std::string stroke(const std::string &colour, bool dashed) {
-  // Dashed curves are the exact test's saw-tooth: thinner, so that the smooth ones stay clear.
+std::string stroke(const std::string &colour, const std::string &dashes) {
+  // Dashed curves are the saw-tooth of tests on counts: thinner, so that the smooth ones stay
+  // clear.
   return "stroke=\"" + colour + "\" fill=\"none\"" +
-         (dashed ? " stroke-width=\"1.6\" stroke-dasharray=\"7 5\"" : " stroke-width=\"2.5\"");
+         (dashes.empty() ? std::string(" stroke-width=\"2.5\"")
+                         : " stroke-width=\"1.6\" stroke-dasharray=\"" + dashes + "\"");
 }
 
 std::string axes(const LineChart &chart, double x_max, const Canvas &canvas) {
@@ -113,7 +115,7 @@ std::string curve(const PlotCurve &plotted, const Canvas &canvas) {
     points += (i == 0 ? "" : " ") + coordinate(canvas.x(plotted.x[i])) + "," +
               coordinate(canvas.y(plotted.y[i]));
   }
-  return "<polyline points=\"" + points + "\" " + stroke(plotted.colour, plotted.dashed) +
+  return "<polyline points=\"" + points + "\" " + stroke(plotted.colour, plotted.dashes) +
          " stroke-linejoin=\"round\"/>\n";
 }
 
@@ -122,7 +124,7 @@ std::string legend(const std::vector<LegendEntry> &entries) {
   const double x0 = left + plot_width + 20.0;
   double y0 = top + 10.0;
   for (const auto &entry : entries) {
-    svg += line(x0, y0, x0 + 30.0, y0, stroke(entry.colour, entry.dashed));
+    svg += line(x0, y0, x0 + 30.0, y0, stroke(entry.colour, entry.dashes));
     svg += text(x0 + 38.0, y0 + 4.0, "start", entry.text);
     y0 += 22.0;
   }

@@ -10,7 +10,7 @@ namespace analysis {
 
 struct PlotCurve {
   std::string colour; // an SVG colour, e.g. "#1f77b4"
-  bool dashed = false;
+  std::string dashes; // an SVG dash pattern, e.g. "7 5"; empty for a solid line
   std::vector<double> x;
   std::vector<double> y;
 };
@@ -18,7 +18,7 @@ struct PlotCurve {
 struct LegendEntry {
   std::string text;
   std::string colour;
-  bool dashed = false;
+  std::string dashes; // as the curve's
 };
 
 struct LineChart {

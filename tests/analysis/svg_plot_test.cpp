@@ -31,15 +31,15 @@ TEST(SvgPlot, HoldsEveryCurveAndLegendEntry) {
   chart.x_label = "E";
   chart.y_label = "Power";
   chart.x_max = 45.0;
-  chart.curves = {{"#1f77b4", false, {0, 10, 45}, {0.05, 0.5, 0.9}},
-                  {"#d62728", true, {0, 45}, {0.0, 1.0}}};
-  chart.legend = {{"SMR 1.5", "#1f77b4", false}, {"exact", "#d62728", true}};
+  chart.curves = {{"#1f77b4", "", {0, 10, 45}, {0.05, 0.5, 0.9}},
+                  {"#d62728", "7 5", {0, 45}, {0.0, 1.0}}};
+  chart.legend = {{"SMR 1.5", "#1f77b4", ""}, {"exact", "#d62728", "7 5"}};
   const std::string svg = render_svg(chart);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0U);
   EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
   EXPECT_EQ(occurrences(svg, "<polyline"), 2U);
-  EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 2U); // the dashed curve and its legend line
+  EXPECT_EQ(occurrences(svg, "stroke-dasharray=\"7 5\""), 2U); // the dashed curve and its legend
   EXPECT_NE(svg.find(">Power &lt;one-sided&gt; &amp; more</text>"), std::string::npos);
   EXPECT_NE(svg.find(">SMR 1.5</text>"), std::string::npos);
   // The x axis runs to the tick after 45: 0, 10, ..., 50.

@@ -82,6 +82,46 @@ TEST(MethodChoice, RefusalsEndWithStatusTwo) {
   EXPECT_EQ(plan.err, "smrpower: --ci belongs to --table, not --plan\n");
 }
 
+// --test chooses the power columns of a table and the answers of a plan, in its order; the
+// classic method has only the square root's power, and leaves the others empty.
+TEST(MethodChoice, TestListChoosesThePowerColumns) {
+  WorkDir dir;
+  dir.write("records.csv", records);
+  const RunResult table =
+      run_piped(dir, "", {"--table", "records.csv", "--test", "byar,sqrt,randomized"});
+  ASSERT_EQ(table.exit_status, 0) << table.err;
+  EXPECT_EQ(lines_of(table.out).at(0),
+            "cause,O,E,SMR,lower_95,upper_95,p_one_sided,p_two_sided,p_mid_two_sided,"
+            "power_byar_z1.64_smr2,zpower_z1.64_smr2,power_z1.64_smr2,"
+            "power_randomized_z1.64_smr2");
+  EXPECT_EQ(cells_of(lines_of(table.out).at(1)).size(), 13U);
+  const RunResult classic =
+      run_piped(dir, "", {"--table", "records.csv", "--method", "classic", "--test", "sqrt,mid-p"});
+  EXPECT_EQ(lines_of(classic.out).at(1), "Lung,41,27.8,1.47482,1.05823,2.00082,0.0112149,,,"
+                                         "-2.72794,0.996813,");
+  const RunResult plan = run_piped(
+      dir, "",
+      {"--plan", "--smr", "2", "--power", "0.8", "--test", "z-cc,exact", "--format", "tsv"});
+  EXPECT_EQ(plan.out, "zalpha\tpower\tSMR\tE_ztest_cc\tE_exact\n"
+                      "1.64\t0.8\t2\t8.50664\t9.06255\n");
+  const RunResult power = run_piped(
+      dir, "", {"--plan", "--expected", "5", "--smr", "2", "--test", "mid-p,randomized,z"});
+  // The mpmath figures of tools/limits_tests_fixture.py for E = 5, SMR 2.
+  EXPECT_EQ(power.out, "zalpha,E,SMR,power_mid_p,power_randomized,power_ztest\n"
+                       "1.64,5,2,0.66718,0.606494,0.66718\n");
+  for (const auto &[list, message] : std::vector<std::pair<std::string, std::string>>{
+           {"exact,Z", "smrpower: --test: unknown test \"Z\" (the tests: sqrt, exact, randomized, "
+                       "mid-p, z, z-cc, byar)\n"},
+           {"exact,,sqrt", "smrpower: --test: unknown test \"\" (the tests: sqrt, exact, "
+                           "randomized, mid-p, z, z-cc, byar)\n"},
+           {"sqrt,exact,sqrt", "smrpower: --test names sqrt twice\n"}}) {
+    const RunResult refused = run_piped(dir, "", {"--table", "records.csv", "--test", list});
+    EXPECT_EQ(refused.err, message);
+    EXPECT_EQ(refused.exit_status, 2);
+    EXPECT_EQ(refused.out, "");
+  }
+}
+
 // Runs a shell command whose every step is bounded by timeout(1); its exit status.
 int bounded_shell(const std::string &command) {
   const int status = std::system(command.c_str());

@@ -2,6 +2,7 @@
 
 #include "analysis/classic_statistics.hpp"
 #include "analysis/exact_statistics.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/files/progress.hpp"
@@ -88,9 +89,14 @@ void write_row(TableWriter &writer, const std::string *file, const TableRecord &
   }
   write_optional(writer, results.p_two_sided);
   write_optional(writer, results.p_mid_two_sided);
-  writer.number(results.zpower);
-  writer.number(results.power);
-  write_optional(writer, results.power_exact);
+  for (const analysis::OneSidedTest test : design.tests) {
+    if (test == analysis::OneSidedTest::sqrt) {
+      writer.number(results.zpower);
+      writer.number(results.power);
+    } else {
+      write_optional(writer, results.power_of(test));
+    }
+  }
   writer.end_row();
 }
 
@@ -132,7 +138,8 @@ std::string two_sided_name(analysis::TwoSidedMethod method) {
 
 // The figures' columns say what they were computed with: the limits their level and method
 // (lower_95, lower_95_mid_p), the two-sided p-value its method, the power's columns zalpha and
-// the theoretical SMR (power_z1.64_smr2).
+// the theoretical SMR (power_z1.64_smr2), each test's its name (power_mid_p_z1.64_smr2; the
+// square root's two columns keep the plain names, zpower_... and power_...).
 std::vector<std::string> result_names(const analysis::StudyDesign &design) {
   const std::string level =
       "_" + setting_text(design.level * 100.0) + limit_method_suffix(design.limits);
@@ -142,9 +149,15 @@ std::vector<std::string> result_names(const analysis::StudyDesign &design) {
   if (with_mid_one_sided(design)) {
     names.emplace_back("p_mid_one_sided");
   }
-  for (std::string name : {two_sided_name(design.two_sided), std::string("p_mid_two_sided"),
-                           "zpower" + power, "power" + power, "power_exact" + power}) {
-    names.push_back(std::move(name));
+  names.push_back(two_sided_name(design.two_sided));
+  names.emplace_back("p_mid_two_sided");
+  for (const analysis::OneSidedTest test : design.tests) {
+    if (test == analysis::OneSidedTest::sqrt) {
+      names.push_back("zpower" + power);
+      names.push_back("power" + power);
+    } else {
+      names.push_back("power_" + std::string(analysis::test_column_word(test)) + power);
+    }
   }
   return names;
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "analysis/svg_plot.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
@@ -57,23 +58,41 @@ std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
   return columns;
 }
 
+// The answer's column for each test: the prefix and the test's word (E_sqrt, SMR_mid_p); in a
+// power table the square root's is plain "power", as it always was.
+std::vector<std::string> answer_names(const std::vector<analysis::OneSidedTest> &tests,
+                                      const std::string &prefix) {
+  std::vector<std::string> names;
+  for (const auto test : tests) {
+    names.push_back(prefix == "power_" && test == analysis::OneSidedTest::sqrt
+                        ? std::string("power")
+                        : prefix + std::string(analysis::test_column_word(test)));
+  }
+  return names;
+}
+
 // One row per pair of the two lists given, the first list outermost: the zalpha, the pair as
-// given and the two answers.
-template <typename Answers>
-void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
-                 const std::vector<GivenNumber> &outer, const std::vector<GivenNumber> &inner,
-                 double zalpha, Progress &progress, Answers answers) {
+// given and each test's answer.
+template <typename Answer>
+void write_pairs(TableWriter &writer, std::vector<std::string> names,
+                 const std::string &answer_prefix, const std::vector<GivenNumber> &outer,
+                 const std::vector<GivenNumber> &inner, const Settings &settings,
+                 Progress &progress, Answer answer) {
+  const auto &tests = settings.design.tests;
+  for (auto &name : answer_names(tests, answer_prefix)) {
+    names.push_back(std::move(name));
+  }
   writer.header(numeric_columns(names));
   std::uint64_t row = 0;
   for (const auto &first : outer) {
     for (const auto &second : inner) {
       progress.update_steps("plan", row++, outer.size() * inner.size());
-      const auto [sqrt_answer, exact_answer] = answers(first.value, second.value);
-      writer.number(zalpha);
+      writer.number(settings.design.zalpha);
       writer.number_as_given(first.text);
       writer.number_as_given(second.text);
-      writer.number(sqrt_answer);
-      writer.number(exact_answer);
+      for (const auto test : tests) {
+        writer.number(answer(test, first.value, second.value));
+      }
       writer.end_row();
     }
   }
@@ -84,41 +103,57 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
   const double zalpha = settings.design.zalpha;
   switch (plan.answer) {
   case PlanAnswer::expected_needed:
-    write_pairs(writer, {"zalpha", "power", "SMR", "E_sqrt", "E_exact"}, plan.power, plan.smr,
-                zalpha, progress, [zalpha](double power, double smr) {
-                  return std::pair{analysis::sqrt_expected_needed(smr, power, zalpha),
-                                   analysis::exact_expected_needed(smr, power, zalpha)};
+    write_pairs(writer, {"zalpha", "power", "SMR"}, "E_", plan.power, plan.smr, settings, progress,
+                [zalpha](analysis::OneSidedTest test, double power, double smr) {
+                  return analysis::test_expected_needed(test, smr, power, zalpha);
                 });
     break;
   case PlanAnswer::detectable_smr:
-    write_pairs(writer, {"zalpha", "power", "E", "SMR_sqrt", "SMR_exact"}, plan.power,
-                plan.expected, zalpha, progress, [zalpha](double power, double E) {
-                  return std::pair{analysis::sqrt_detectable_smr(E, power, zalpha),
-                                   analysis::exact_detectable_smr(E, power, zalpha)};
+    write_pairs(writer, {"zalpha", "power", "E"}, "SMR_", plan.power, plan.expected, settings,
+                progress, [zalpha](analysis::OneSidedTest test, double power, double E) {
+                  return analysis::test_detectable_smr(test, E, power, zalpha);
                 });
     break;
   case PlanAnswer::power_table:
-    write_pairs(writer, {"zalpha", "E", "SMR", "power", "power_exact"}, plan.expected, plan.smr,
-                zalpha, progress, [zalpha](double E, double smr) {
-                  return std::pair{analysis::sqrt_power(E, smr, zalpha),
-                                   analysis::exact_test_power(E, smr, zalpha)};
+    write_pairs(writer, {"zalpha", "E", "SMR"}, "power_", plan.expected, plan.smr, settings,
+                progress, [zalpha](analysis::OneSidedTest test, double E, double smr) {
+                  return analysis::test_power(test, E, smr, zalpha);
                 });
     break;
   }
 }
 
+// How each test's curves are drawn: the square root's solid, the others dashed, each its own
+// way, and their legend's words. Indexed by the test.
+struct CurveStyle {
+  const char *dashes;
+  const char *legend;
+};
+constexpr std::array<CurveStyle, analysis::one_sided_test_count> curve_styles{{
+    {"", "square root"},
+    {"7 5", "exact test"},
+    {"2 3", "randomized exact"},
+    {"10 3 2 3", "mid-P exact"},
+    {"4 2", "Z"},
+    {"12 4", "Z corrected"},
+    {"1 3", "Byar"},
+}};
+
+const CurveStyle &style_of(analysis::OneSidedTest test) {
+  return curve_styles[static_cast<std::size_t>(test)];
+}
+
+// The square root's power is smooth in E; the other tests' jump where their critical count
+// steps up, so their curves take more points.
 analysis::PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour,
-                                bool exact) {
-  analysis::PlotCurve plotted{colour, exact, {}, {}};
-  const std::size_t points = exact ? exact_curve_points : sqrt_curve_points;
+                                analysis::OneSidedTest test) {
+  const bool smooth = test == analysis::OneSidedTest::sqrt;
+  analysis::PlotCurve plotted{colour, style_of(test).dashes, {}, {}};
+  const std::size_t points = smooth ? sqrt_curve_points : exact_curve_points;
   for (std::size_t i = 0; i <= points; ++i) {
     const double E = E_max * static_cast<double>(i) / static_cast<double>(points);
     plotted.x.push_back(E);
-    if (!exact) {
-      plotted.y.push_back(analysis::sqrt_power(E, smr, zalpha));
-    } else {
-      plotted.y.push_back(E > 0.0 ? analysis::exact_test_power(E, smr, zalpha) : 0.0);
-    }
+    plotted.y.push_back(smooth || E > 0.0 ? analysis::test_power(test, E, smr, zalpha) : 0.0);
   }
   return plotted;
 }
@@ -140,14 +175,16 @@ analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
     const double smr = settings.plan.smr[i].value;
     const char *colour = curve_colours[i % curve_colours.size()];
     progress.update_steps("plot", i, settings.plan.smr.size());
-    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, false));
-    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, true));
+    for (const auto test : settings.design.tests) {
+      chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, test));
+    }
     std::string label = "SMR ";
     append_number(label, smr, 6);
-    chart.legend.push_back({label, colour, false});
+    chart.legend.push_back({label, colour, ""});
   }
-  chart.legend.push_back({"square root", style_colour, false});
-  chart.legend.push_back({"exact test", style_colour, true});
+  for (const auto test : settings.design.tests) {
+    chart.legend.push_back({style_of(test).legend, style_colour, style_of(test).dashes});
+  }
   return chart;
 }
 

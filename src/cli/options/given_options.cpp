@@ -1,9 +1,11 @@
 #include "cli/options/given_options.hpp"
 
 #include "analysis/planning.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/tables/text_number.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cli {
@@ -71,6 +73,30 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
       settings.warnings.emplace_back("--zalpha is a normal deviate; for a level use --alpha");
     }
   }
+}
+
+void settle_tests(Settings &settings, const GivenOptions &given) {
+  if (!given.has("--test")) {
+    return;
+  }
+  const std::string &text = given["--test"].text;
+  std::vector<analysis::OneSidedTest> tests;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    const std::string name = text.substr(start, comma - start);
+    const auto test = analysis::test_named(name);
+    require(test.has_value(), "--test: unknown test \"" + name +
+                                  "\" (the tests: sqrt, exact, randomized, mid-p, z, z-cc, byar)");
+    require(std::find(tests.begin(), tests.end(), *test) == tests.end(),
+            "--test names " + name + " twice");
+    tests.push_back(*test);
+    if (comma == std::string::npos) {
+      break;
+    }
+    start = comma + 1;
+  }
+  settings.design.tests = tests;
 }
 
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode) {

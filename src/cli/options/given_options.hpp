@@ -51,6 +51,10 @@ bool is_positive(double value);
 // Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
 void settle_zalpha(Settings &settings, const GivenOptions &given);
 
+// The one-sided tests whose power is shown, from --test: a comma-separated list of their names,
+// each once.
+void settle_tests(Settings &settings, const GivenOptions &given);
+
 // Refuses any option given that the mode does not take, naming the mode it belongs to.
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode);
 

@@ -20,6 +20,8 @@ constexpr auto options = std::to_array<OptionEntry>({
     {"--zalpha", "Z", "critical value of the one-sided test", both_modes, "1.64", value, ""},
     {"--alpha", "A", "or its level, 0 < A < 0.5", both_modes, "", value, ""},
     {"--smr", "SMR", "theoretical SMR the study should detect", both_modes, "2", value, ""},
+    {"--test", "LIST", "the one-sided tests whose power is shown", both_modes, "sqrt,exact", value,
+     ""},
     {"--level", "L", "confidence level of the limits", table_mode, "0.95", value, ""},
     {"--ci", "exact|mid-p|byar|wilson-score", "how the limits are computed", table_mode, "exact",
      value, "exact|mid-p|byar|wilson-score"},

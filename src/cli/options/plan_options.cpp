@@ -35,6 +35,7 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   require(given.after_options.empty(), "--plan reads no data file");
   refuse_options_of_other_modes(given, plan_mode);
   settle_zalpha(settings, given);
+  settle_tests(settings, given);
   PlanSettings &plan = settings.plan;
   const bool smr = given.has("--smr");
   const bool expected = given.has("--expected");
@@ -82,6 +83,9 @@ comma-separated):
                         SMR_exact
   --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
   --plot FILE.svg       with a power table: draw the power curves against E
+  --test LIST           the tests planned for, of sqrt, exact, randomized, mid-p,
+                        z, z-cc, byar (default sqrt,exact): a column each,
+                        E_mid_p, SMR_ztest, power_byar, ...
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5
 

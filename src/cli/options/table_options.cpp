@@ -45,6 +45,7 @@ void settle_table(Settings &settings, const GivenOptions &given) {
     settings.design.smr_theor = numbers.front().value;
   }
   settle_zalpha(settings, given);
+  settle_tests(settings, given);
   const OptionText &level_text = given["--level"];
   if (level_text.given) {
     const double level = given_number("--level", level_text.text).value;
@@ -83,6 +84,9 @@ std::string_view table_help_section() {
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
   --smr SMR             theoretical SMR the study should detect (default 2)
+  --test LIST           the one-sided tests whose power is shown, of sqrt, exact,
+                        randomized, mid-p, z, z-cc, byar (default sqrt,exact):
+                        power_exact_..., power_mid_p_..., power_ztest_...
   --level L             confidence level of the limits (default 0.95)
   --ci exact|mid-p|byar|wilson-score
                         how the limits are computed: exact: Garwood's

@@ -1,0 +1,104 @@
+// The power of the seven one-sided tests against mpmath references (tools/limits_tests_fixture.py,
+// which finds each test's rejection region by testing every count), and the plans for each test
+// checked by putting them back: the detectable SMR gives the power asked for, and no E below the
+// E needed reaches it.
+#include "analysis/exact_statistics.hpp"
+#include "analysis/planning.hpp"
+#include "analysis/power/one_sided_tests.hpp"
+
+#include "reference_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace analysis {
+namespace {
+
+using analysis_test::expect_relative;
+using analysis_test::reference_rows;
+
+constexpr OneSidedTest tests_on_counts[] = {OneSidedTest::exact,       OneSidedTest::randomized,
+                                            OneSidedTest::mid_p,       OneSidedTest::z,
+                                            OneSidedTest::z_corrected, OneSidedTest::byar};
+
+std::string name_of(OneSidedTest test) { return std::string(test_name(test)); }
+
+TEST(OneSidedTests, PowerMatchesTheReference) {
+  const auto rows = reference_rows("test_power", SMR_LIMITS_FIXTURE);
+  ASSERT_EQ(rows.size(), 7U);
+  for (const auto &row : rows) {
+    for (std::size_t i = 0; i < std::size(tests_on_counts); ++i) {
+      const OneSidedTest test = tests_on_counts[i];
+      expect_relative(test_power(test, row[0], row[1], row[2]), row[3 + i],
+                      name_of(test) + ", E = " + std::to_string(row[0]) + ", SMR " +
+                          std::to_string(row[1]) + ", zalpha " + std::to_string(row[2]));
+    }
+  }
+}
+
+// The randomized test is the most powerful of level alpha: no test on counts beats it, and the
+// exact test, conservative, never beats the mid-P test either.
+TEST(OneSidedTests, TheRandomizedTestIsTheMostPowerfulOfItsLevel) {
+  for (const double E : {0.2, 1.0, 3.7, 12.0, 55.5, 400.0}) {
+    for (const double smr : {1.1, 1.5, 3.0}) {
+      const double randomized = test_power(OneSidedTest::randomized, E, smr, 1.64);
+      const double exact = test_power(OneSidedTest::exact, E, smr, 1.64);
+      EXPECT_GE(randomized, exact) << E << " " << smr;
+      EXPECT_GE(test_power(OneSidedTest::mid_p, E, smr, 1.64), exact) << E << " " << smr;
+      // At SMR 1 each test's size: the randomized test's is alpha itself.
+      expect_relative(test_power(OneSidedTest::randomized, E, 1.0, 1.64), one_sided_alpha(1.64),
+                      "size at E = " + std::to_string(E));
+    }
+  }
+}
+
+struct PlanCase {
+  double smr;
+  double power;
+  double zalpha;
+};
+
+// E needed: the power at the answer reaches the target (to rounding), and on a fine grid below
+// it no E does, whatever the saw-tooth.
+TEST(OneSidedTests, ExpectedDeathsNeededAreTheSmallestThatReachThePower) {
+  for (const PlanCase plan : {PlanCase{2.0, 0.8, 1.64}, PlanCase{1.5, 0.9, 1.96},
+                              PlanCase{3.0, 0.5, 1.64}, PlanCase{1.25, 0.8, 2.326}}) {
+    for (const OneSidedTest test : tests_on_counts) {
+      const std::string where = name_of(test) + ", SMR " + std::to_string(plan.smr) + ", power " +
+                                std::to_string(plan.power);
+      const double E = test_expected_needed(test, plan.smr, plan.power, plan.zalpha);
+      EXPECT_GE(test_power(test, E * (1.0 + 1e-9), plan.smr, plan.zalpha), plan.power) << where;
+      constexpr int steps = 400;
+      for (int i = 1; i < steps; ++i) {
+        const double below = E * i / steps;
+        ASSERT_LT(test_power(test, below, plan.smr, plan.zalpha), plan.power)
+            << where << ": E " << E << " is reached already at " << below;
+      }
+    }
+  }
+}
+
+TEST(OneSidedTests, DetectableSmrGivesThePowerBack) {
+  for (const double E : {0.5, 4.0, 20.0, 150.0}) {
+    for (const double power : {0.5, 0.8, 0.95}) {
+      for (const OneSidedTest test : tests_on_counts) {
+        const double smr = test_detectable_smr(test, E, power, 1.64);
+        expect_relative(test_power(test, E, smr, 1.64), power,
+                        name_of(test) + ", E = " + std::to_string(E), 1e-9);
+      }
+    }
+  }
+}
+
+TEST(OneSidedTests, NamesGoBothWays) {
+  for (std::size_t i = 0; i < one_sided_test_count; ++i) {
+    const auto test = static_cast<OneSidedTest>(i);
+    EXPECT_EQ(test_named(test_name(test)), test);
+  }
+  EXPECT_FALSE(test_named("Z"));
+  EXPECT_EQ(test_column_word(OneSidedTest::z_corrected), "ztest_cc");
+}
+
+} // namespace
+} // namespace analysis
