@@ -1,6 +1,6 @@
 // The line chart's document: round ticks, every curve and legend entry present, text escaped.
 // (The picture itself is checked by rendering it, in the end-to-end tests.)
-#include "analysis/svg_plot.hpp"
+#include "analysis/plot/svg_plot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,27 @@ TEST(SvgPlot, HoldsEveryCurveAndLegendEntry) {
   // The x axis runs to the tick after 45: 0, 10, ..., 50.
   EXPECT_NE(svg.find(">50</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">60</text>"), std::string::npos);
+}
+
+// On a logarithmic axis the ticks are 1, 2 and 5 times each power of ten from the decade of the
+// smallest x to that of the largest; a curve's points beyond the axis are left out, and each
+// mark and target is drawn once.
+TEST(SvgPlot, LogarithmicAxisMarksAndTargets) {
+  LineChart chart;
+  chart.log_x = true;
+  chart.x_min = 3.0;
+  chart.x_max = 400.0;
+  chart.curves = {{"#0072B2", "", {0.0, 3.0, 30.0, 400.0}, {0.0, 0.1, 0.5, 0.9}}};
+  chart.x_marks = {3.0, 400.0};
+  chart.y_targets = {0.8};
+  const std::string svg = render_svg(chart);
+  for (const char *tick : {">1<", ">2<", ">5<", ">10<", ">200<", ">500<", ">1000<"}) {
+    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+  }
+  EXPECT_EQ(occurrences(svg, ">0<"), 1U) << "0 on the y axis only";
+  EXPECT_EQ(occurrences(svg.substr(svg.find("<polyline")), ","), 3U) << "x = 0 is left out";
+  EXPECT_EQ(occurrences(svg, "stroke=\"#999999\""), 2U);
+  EXPECT_EQ(occurrences(svg, ">target 0.8</text>"), 1U);
 }
 
 } // namespace

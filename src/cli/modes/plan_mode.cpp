@@ -2,8 +2,9 @@
 
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
+#include "analysis/plot/png_plot.hpp"
+#include "analysis/plot/svg_plot.hpp"
 #include "analysis/power/one_sided_tests.hpp"
-#include "analysis/svg_plot.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/files/progress.hpp"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,8 +29,10 @@ namespace {
 constexpr std::size_t sqrt_curve_points = 300;
 constexpr std::size_t exact_curve_points = 1200;
 
-constexpr std::array<const char *, 8> curve_colours{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                                    "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
+// The palette of Okabe and Ito ("Color Universal Design", 2008), which readers with any common
+// colour-vision deficiency tell apart; its yellow, faint on white, comes last.
+constexpr std::array<const char *, 7> curve_colours{"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                                    "#E69F00", "#56B4E9", "#F0E442"};
 constexpr const char *style_colour = "#555555";
 
 // Plans needing more expected deaths than this are beyond any cohort.
@@ -143,40 +147,75 @@ const CurveStyle &style_of(analysis::OneSidedTest test) {
   return curve_styles[static_cast<std::size_t>(test)];
 }
 
+// The E values along a curve: evenly spaced from 0, or evenly on the logarithmic axis.
+double curve_point(const analysis::LineChart &chart, std::size_t i, std::size_t points) {
+  const double share = static_cast<double>(i) / static_cast<double>(points);
+  if (chart.log_x) {
+    const double low = std::log10(chart.x_min);
+    return std::pow(10.0, low + share * (std::log10(chart.x_max) - low));
+  }
+  return chart.x_max * share;
+}
+
 // The square root's power is smooth in E; the other tests' jump where their critical count
 // steps up, so their curves take more points.
-analysis::PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour,
-                                analysis::OneSidedTest test) {
+analysis::PlotCurve power_curve(double smr, double zalpha, const analysis::LineChart &chart,
+                                const char *colour, analysis::OneSidedTest test) {
   const bool smooth = test == analysis::OneSidedTest::sqrt;
   analysis::PlotCurve plotted{colour, style_of(test).dashes, {}, {}};
   const std::size_t points = smooth ? sqrt_curve_points : exact_curve_points;
   for (std::size_t i = 0; i <= points; ++i) {
-    const double E = E_max * static_cast<double>(i) / static_cast<double>(points);
+    const double E = curve_point(chart, i, points);
     plotted.x.push_back(E);
     plotted.y.push_back(smooth || E > 0.0 ? analysis::test_power(test, E, smr, zalpha) : 0.0);
   }
   return plotted;
 }
 
+double largest(const std::vector<GivenNumber> &numbers) {
+  return std::max_element(
+             numbers.begin(), numbers.end(),
+             [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
+      ->value;
+}
+
+double smallest(const std::vector<GivenNumber> &numbers) {
+  return std::min_element(
+             numbers.begin(), numbers.end(),
+             [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
+      ->value;
+}
+
+// The title gives the test's level, which readers know, rather than its deviate: three
+// significant digits (zalpha 1.64 is a level of 0.0505).
+std::string chart_title(double zalpha) {
+  std::string shown_alpha;
+  append_number(shown_alpha, analysis::one_sided_alpha(zalpha), 3);
+  return "Power, one-sided alpha = " + shown_alpha;
+}
+
 analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
   const double zalpha = settings.design.zalpha;
   analysis::LineChart chart;
-  std::string shown_zalpha;
-  append_number(shown_zalpha, zalpha, 6);
-  chart.title = "Power of the one-sided test, zalpha = " + shown_zalpha;
+  chart.title = chart_title(zalpha);
   chart.x_label = "Expected deaths E";
   chart.y_label = "Power";
-  chart.x_max =
-      std::max_element(settings.plan.expected.begin(), settings.plan.expected.end(),
-                       [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
-          ->value;
+  chart.log_x = settings.plan.log_e;
+  chart.x_min = smallest(settings.plan.expected);
+  chart.x_max = largest(settings.plan.expected);
   chart.y_max = 1.0;
+  for (const auto &E : settings.plan.expected) {
+    chart.x_marks.push_back(E.value);
+  }
+  for (const auto &power : settings.plan.power) {
+    chart.y_targets.push_back(power.value);
+  }
   for (std::size_t i = 0; i < settings.plan.smr.size(); ++i) {
     const double smr = settings.plan.smr[i].value;
     const char *colour = curve_colours[i % curve_colours.size()];
     progress.update_steps("plot", i, settings.plan.smr.size());
     for (const auto test : settings.design.tests) {
-      chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, test));
+      chart.curves.push_back(power_curve(smr, zalpha, chart, colour, test));
     }
     std::string label = "SMR ";
     append_number(label, smr, 6);
@@ -186,6 +225,13 @@ analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
     chart.legend.push_back({style_of(test).legend, style_colour, style_of(test).dashes});
   }
   return chart;
+}
+
+// FILE.png gets a picture at 300 dpi, any other name an SVG document.
+std::string rendered_plot(const Settings &settings, Progress &progress) {
+  const analysis::LineChart chart = power_chart(settings, progress);
+  return settings.plan.plot.ends_with(".png") ? analysis::render_png(chart)
+                                              : analysis::render_svg(chart);
 }
 
 } // namespace
@@ -199,7 +245,7 @@ int run_plan(const Settings &settings) {
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {
     plot.emplace(settings.plan.plot);
-    plot->write(analysis::render_svg(power_chart(settings, progress)));
+    plot->write(rendered_plot(settings, progress));
     plot->finish();
   }
   TableWriter writer(output, settings.format, settings.numbers);

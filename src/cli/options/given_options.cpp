@@ -58,11 +58,16 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
   const OptionText &zalpha_text = given["--zalpha"];
   const OptionText &alpha_text = given["--alpha"];
   require(!(zalpha_text.given && alpha_text.given), "give --zalpha or --alpha, not both");
+  const bool two_sided = given["--sided"].text == "2";
+  require(!two_sided || alpha_text.given,
+          "--sided 2 says how to read --alpha: give --alpha (--zalpha is the deviate itself)");
   if (alpha_text.given) {
     const double alpha = given_number("--alpha", alpha_text.text).value;
-    require(alpha >= smallest_alpha && alpha < 0.5,
-            "--alpha must be at least 1e-15 and below 0.5, found " + alpha_text.text);
-    settings.design.zalpha = -analysis::normal_quantile(alpha);
+    require(alpha >= smallest_alpha && alpha < (two_sided ? 1.0 : 0.5),
+            "--alpha must be at least 1e-15 and below " + std::string(two_sided ? "1" : "0.5") +
+                ", found " + alpha_text.text);
+    // A two-sided level puts half of it in the tail of an excess.
+    settings.design.zalpha = -analysis::normal_quantile(two_sided ? alpha / 2.0 : alpha);
   } else if (zalpha_text.given) {
     const double zalpha = given_number("--zalpha", zalpha_text.text).value;
     require(std::fabs(zalpha) <= largest_zalpha,

@@ -32,7 +32,8 @@ struct PlanSettings {
   std::vector<GivenNumber> smr;
   std::vector<GivenNumber> expected;
   std::vector<GivenNumber> power;
-  std::string plot; // an SVG file for the power curves; empty: none
+  std::string plot; // an SVG or PNG file for the power curves; empty: none
+  bool log_e = false; // the plot's E on a logarithmic scale
 };
 
 struct Settings {

@@ -40,7 +40,10 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   const bool smr = given.has("--smr");
   const bool expected = given.has("--expected");
   const bool power = given.has("--power");
-  require(static_cast<int>(smr) + static_cast<int>(expected) + static_cast<int>(power) == 2,
+  const int questions =
+      static_cast<int>(smr) + static_cast<int>(expected) + static_cast<int>(power);
+  // A plotted power table takes --power too: the target its plot marks.
+  require(questions == 2 || (questions == 3 && given.has("--plot")),
           "--plan takes two of --smr, --expected and --power");
   if (smr) {
     plan.smr = number_list("--smr", given["--smr"].text);
@@ -54,7 +57,10 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     plan.power = number_list("--power", given["--power"].text);
     check_powers(settings);
   }
-  if (!expected) {
+  if (questions == 3) {
+    plan.answer = PlanAnswer::power_table;
+    require_each(plan.smr, is_positive, "--smr must be a positive number");
+  } else if (!expected) {
     plan.answer = PlanAnswer::expected_needed;
     require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
   } else if (!smr) {
@@ -71,6 +77,8 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
           "--plot and --output name the same file");
   require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
           "--plot draws a power table: give --expected and --smr");
+  plan.log_e = given.has("--log-e");
+  require(!plan.log_e || !plan.plot.empty(), "--log-e goes with --plot");
 }
 
 std::string_view plan_help_section() {
@@ -82,12 +90,17 @@ comma-separated):
                         smallest detectable SMR: zalpha, power, E, SMR_sqrt,
                         SMR_exact
   --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
-  --plot FILE.svg       with a power table: draw the power curves against E
+  --plot FILE.svg       with a power table: draw the power curves against E, as
+                        SVG, or as PNG at 300 dpi for FILE.png; a --power given
+                        too is marked as the target
+  --log-e               the plot's E on a logarithmic scale
   --test LIST           the tests planned for, of sqrt, exact, randomized, mid-p,
                         z, z-cc, byar (default sqrt,exact): a column each,
                         E_mid_p, SMR_ztest, power_byar, ...
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5
+  --sided 1|2           whether --alpha is one test's level or two tails'
+                        (default 1; 2 gives zalpha = Phi^-1(1 - A/2))
 
 )";
 }

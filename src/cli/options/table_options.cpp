@@ -83,6 +83,8 @@ std::string_view table_help_section() {
   --decimal-comma       numbers are written with a decimal comma (12,5)
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
+  --sided 1|2           whether --alpha is one test's level or two tails'
+                        (default 1; 2 gives zalpha = Phi^-1(1 - A/2))
   --smr SMR             theoretical SMR the study should detect (default 2)
   --test LIST           the one-sided tests whose power is shown, of sqrt, exact,
                         randomized, mid-p, z, z-cc, byar (default sqrt,exact):
