@@ -58,12 +58,13 @@ template <typename Reaches> CountBracket bracket_upwards(double below, Reaches r
   throw PlanBeyondReach("the exact test needs more expected deaths than can be planned");
 }
 
-// The first critical count whose stretch reaches the power, by bracketing and halving over the
-// whole numbers: from the count near the square-root formula's E, steps that double outwards
-// find a count that does not reach the power and one that does, then halving closes on the
-// first. About 2 log2 of the distance evaluations, where walking c = 1, 2, 3, ... takes c.
-double first_count_reaching(OneSidedTest test, double smr, double power, double zalpha) {
-  const auto reaches = [&](double c) { return stretch_end_reaches(test, c, smr, power, zalpha); };
+// The first count for which `reaches` holds, knowing it fails below some count and holds from
+// it on, by bracketing and halving over the whole numbers: from the count near the square-root
+// formula's E, steps that double outwards find a count where it fails and one where it holds,
+// then halving closes on the first. About 2 log2 of the distance evaluations, where walking
+// c = 1, 2, 3, ... takes c.
+template <typename Reaches>
+double first_count_where(Reaches reaches, double smr, double power, double zalpha) {
   const double start = std::min(
       largest_critical_count, std::max(1.0, std::floor(sqrt_expected_needed(smr, power, zalpha))));
   CountBracket bracket =
@@ -73,6 +74,21 @@ double first_count_reaching(OneSidedTest test, double smr, double power, double 
     (reaches(middle) ? bracket.reaching : bracket.below) = middle;
   }
   return bracket.reaching;
+}
+
+// The first critical count whose stretch reaches the power.
+double first_count_reaching(OneSidedTest test, double smr, double power, double zalpha) {
+  return first_count_where(
+      [&](double c) { return stretch_end_reaches(test, c, smr, power, zalpha); }, smr, power,
+      zalpha);
+}
+
+// Whether the power just after the critical count steps up to c, P(X >= c | SMR x E_(c-1)),
+// its lowest along the stretch of c, reaches the target. Along c this is false up to some count
+// and true from it on: the drops at the steps grow shallower as c grows.
+bool stretch_start_reaches(double c, double smr, double power, double zalpha) {
+  const double start = mean_with_upper_tail(c - 1.0, one_sided_alpha(zalpha));
+  return poisson_tails(c, start * smr).upper >= power;
 }
 
 // The randomized test's power is continuous in E (at a step of its critical count c the chance
@@ -111,6 +127,23 @@ double sqrt_expected_needed(double smr, double power, double zalpha) {
 
 double exact_expected_needed(double smr, double power, double zalpha) {
   return test_expected_needed(OneSidedTest::exact, smr, power, zalpha);
+}
+
+// From the first count c whose whole stretch stays at or above the target, the power never
+// falls below it again. Before that stretch, in the stretch of c - 1, the power rises to the
+// target at the E where P(X >= c - 1 | E SMR) is the power, or, when it does not within the
+// stretch, from the stretch's end on.
+double exact_safe_expected(double smr, double power, double zalpha) {
+  const double c = first_count_where(
+      [&](double count) {
+        return count >= 2.0 && stretch_start_reaches(count, smr, power, zalpha);
+      },
+      smr, power, zalpha);
+  if (c < 2.0) {
+    return exact_expected_needed(smr, power, zalpha);
+  }
+  const double stretch_end = mean_with_upper_tail(c - 1.0, one_sided_alpha(zalpha));
+  return std::min(stretch_end, mean_with_upper_tail(c - 1.0, power) / smr);
 }
 
 double test_expected_needed(OneSidedTest test, double smr, double power, double zalpha) {

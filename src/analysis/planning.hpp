@@ -29,6 +29,11 @@ double sqrt_expected_needed(double smr, double power, double zalpha);
 // reaches the target, and within it the E where P(X >= c | E SMR) equals the power.
 double exact_expected_needed(double smr, double power, double zalpha);
 
+// The smallest E from which the exact test's power never falls below the target again, as E
+// grows: at or above exact_expected_needed, which may be followed by drops below the target
+// where the critical count steps up.
+double exact_safe_expected(double smr, double power, double zalpha);
+
 // The smallest SMR that a study of E expected deaths detects with the power: by the formula,
 // (1 + (zalpha + z_power) / (2 sqrt(E)))^2; by the exact test, the SMR at which
 // P(X >= c | E SMR) equals the power, c the test's critical count.

@@ -102,3 +102,44 @@ TEST(OneSidedTests, NamesGoBothWays) {
 
 } // namespace
 } // namespace analysis
+
+namespace analysis {
+namespace {
+
+// From E_exact_safe on, the exact power never falls below the target (checked on a fine grid up
+// to three times that E, and at each step of the critical count in that range, just after it);
+// just below it, it still does.
+TEST(ExactSafeExpected, ThePowerNeverFallsBelowTheTargetAgain) {
+  for (const PlanCase plan : {PlanCase{2.0, 0.8, 1.64}, PlanCase{1.5, 0.9, 1.96},
+                              PlanCase{3.0, 0.5, 1.64}, PlanCase{1.25, 0.8, 1.64}}) {
+    const std::string where = "SMR " + std::to_string(plan.smr) + ", power " +
+                              std::to_string(plan.power) + ", zalpha " +
+                              std::to_string(plan.zalpha);
+    const double safe = exact_safe_expected(plan.smr, plan.power, plan.zalpha);
+    const double first = exact_expected_needed(plan.smr, plan.power, plan.zalpha);
+    EXPECT_GE(safe, first) << where;
+    constexpr int steps = 3000;
+    for (int i = 0; i <= steps; ++i) {
+      const double E = safe * (1.0 + 1e-9) + 2.0 * safe * i / steps;
+      ASSERT_GE(exact_test_power(E, plan.smr, plan.zalpha), plan.power) << where << ", E " << E;
+    }
+    const double alpha = one_sided_alpha(plan.zalpha);
+    for (double c = critical_count(safe, plan.zalpha); c < critical_count(3.0 * safe, plan.zalpha);
+         c += 1.0) {
+      const double after_step = mean_with_upper_tail(c, alpha) * (1.0 + 1e-12);
+      ASSERT_GE(exact_test_power(after_step, plan.smr, plan.zalpha), plan.power)
+          << where << ", just after count " << c;
+    }
+    if (safe > first) {
+      bool falls_below = false;
+      for (int i = 1; i <= steps && !falls_below; ++i) {
+        const double E = first + (safe - first) * i / steps;
+        falls_below = E < safe && exact_test_power(E, plan.smr, plan.zalpha) < plan.power;
+      }
+      EXPECT_TRUE(falls_below) << where << ": nothing below " << safe << " falls short";
+    }
+  }
+}
+
+} // namespace
+} // namespace analysis

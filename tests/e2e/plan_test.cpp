@@ -36,6 +36,18 @@ TEST(Plan, AnswersEachQuestionInItsColumns) {
                        "1.64\t10\t2\t0.836387\t0.843487\n");
 }
 
+// --exact-safe adds the E from which the exact power stays at the target, beside the first E
+// that reaches it (E = 9.06255 reaches 0.8 for SMR 2, but the power falls back below it where
+// the critical count steps up, until 10.1689).
+TEST(Plan, ExactSafeBesideExact) {
+  WorkDir dir;
+  const RunResult safe = run_piped(
+      dir, "", {"--plan", "--smr", "2", "--power", "0.8", "--exact-safe", "--test", "exact,sqrt"});
+  EXPECT_EQ(safe.out, "zalpha,power,SMR,E_exact,E_exact_safe,E_sqrt\n"
+                      "1.64,0.8,2,9.06255,10.1689,8.97351\n");
+  EXPECT_EQ(safe.exit_status, 0);
+}
+
 // --alpha gives the test's level instead of the deviate; --decimals writes the figures with
 // fixed places.
 TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
@@ -147,6 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"SidedThree",
                       {"--smr", "2", "--power", "0.8", "--alpha", "0.05", "--sided", "3"},
                       "smrpower: --sided: 3 not in {1,2} (see smrpower --help)\n"},
+        PlanErrorCase{"ExactSafeWithoutTheExactTest",
+                      {"--smr", "2", "--power", "0.8", "--test", "sqrt", "--exact-safe"},
+                      "smrpower: --exact-safe goes with --smr and --power, and the exact test\n"},
+        PlanErrorCase{"ExactSafeForAPowerTable",
+                      {"--smr", "2", "--expected", "5", "--exact-safe"},
+                      "smrpower: --exact-safe goes with --smr and --power, and the exact test\n"},
         PlanErrorCase{"LogEWithoutPlot",
                       {"--expected", "5", "--smr", "2", "--log-e"},
                       "smrpower: --log-e goes with --plot\n"},

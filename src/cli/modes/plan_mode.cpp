@@ -62,28 +62,36 @@ std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
   return columns;
 }
 
+// Whether the exact test's answer is followed by its safe E (E_exact_safe).
+bool with_exact_safe(const Settings &settings, analysis::OneSidedTest test) {
+  return settings.plan.exact_safe && test == analysis::OneSidedTest::exact;
+}
+
 // The answer's column for each test: the prefix and the test's word (E_sqrt, SMR_mid_p); in a
 // power table the square root's is plain "power", as it always was.
-std::vector<std::string> answer_names(const std::vector<analysis::OneSidedTest> &tests,
-                                      const std::string &prefix) {
+std::vector<std::string> answer_names(const Settings &settings, const std::string &prefix) {
   std::vector<std::string> names;
-  for (const auto test : tests) {
+  for (const auto test : settings.design.tests) {
     names.push_back(prefix == "power_" && test == analysis::OneSidedTest::sqrt
                         ? std::string("power")
                         : prefix + std::string(analysis::test_column_word(test)));
+    if (with_exact_safe(settings, test)) {
+      names.emplace_back("E_exact_safe");
+    }
   }
   return names;
 }
 
 // One row per pair of the two lists given, the first list outermost: the zalpha, the pair as
-// given and each test's answer.
+// given and each test's answer (answer(test, first, second, false)), the exact test's followed
+// by its safe E where asked for (answer(exact, first, second, true)).
 template <typename Answer>
 void write_pairs(TableWriter &writer, std::vector<std::string> names,
                  const std::string &answer_prefix, const std::vector<GivenNumber> &outer,
                  const std::vector<GivenNumber> &inner, const Settings &settings,
                  Progress &progress, Answer answer) {
   const auto &tests = settings.design.tests;
-  for (auto &name : answer_names(tests, answer_prefix)) {
+  for (auto &name : answer_names(settings, answer_prefix)) {
     names.push_back(std::move(name));
   }
   writer.header(numeric_columns(names));
@@ -95,7 +103,10 @@ void write_pairs(TableWriter &writer, std::vector<std::string> names,
       writer.number_as_given(first.text);
       writer.number_as_given(second.text);
       for (const auto test : tests) {
-        writer.number(answer(test, first.value, second.value));
+        writer.number(answer(test, first.value, second.value, false));
+        if (with_exact_safe(settings, test)) {
+          writer.number(answer(test, first.value, second.value, true));
+        }
       }
       writer.end_row();
     }
@@ -108,19 +119,20 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
   switch (plan.answer) {
   case PlanAnswer::expected_needed:
     write_pairs(writer, {"zalpha", "power", "SMR"}, "E_", plan.power, plan.smr, settings, progress,
-                [zalpha](analysis::OneSidedTest test, double power, double smr) {
-                  return analysis::test_expected_needed(test, smr, power, zalpha);
+                [zalpha](analysis::OneSidedTest test, double power, double smr, bool safe) {
+                  return safe ? analysis::exact_safe_expected(smr, power, zalpha)
+                              : analysis::test_expected_needed(test, smr, power, zalpha);
                 });
     break;
   case PlanAnswer::detectable_smr:
     write_pairs(writer, {"zalpha", "power", "E"}, "SMR_", plan.power, plan.expected, settings,
-                progress, [zalpha](analysis::OneSidedTest test, double power, double E) {
+                progress, [zalpha](analysis::OneSidedTest test, double power, double E, bool) {
                   return analysis::test_detectable_smr(test, E, power, zalpha);
                 });
     break;
   case PlanAnswer::power_table:
     write_pairs(writer, {"zalpha", "E", "SMR"}, "power_", plan.expected, plan.smr, settings,
-                progress, [zalpha](analysis::OneSidedTest test, double E, double smr) {
+                progress, [zalpha](analysis::OneSidedTest test, double E, double smr, bool) {
                   return analysis::test_power(test, E, smr, zalpha);
                 });
     break;

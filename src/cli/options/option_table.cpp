@@ -33,6 +33,7 @@ constexpr auto options = std::to_array<OptionEntry>({
      "exact", value, "exact|classic"},
     {"--plan", "", "with two of --smr, --expected, --power", no_mode, "", flag, ""},
     {"--power", "P", "expected deaths needed", plan_mode, "", value, ""},
+    {"--exact-safe", "", "add E_exact_safe beside E_exact", plan_mode, "", flag, ""},
     {"--plot", "FILE.svg", "draw the power curves against E", plan_mode, "", value, ""},
     {"--log-e", "", "the plot's E on a logarithmic scale", plan_mode, "", flag, ""},
     {"-o,--output", "FILE", "write the table to FILE", both_modes, "standard output", value, ""},

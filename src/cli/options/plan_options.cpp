@@ -3,6 +3,7 @@
 #include "analysis/exact_statistics.hpp"
 #include "cli/files/output_file.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace cli {
@@ -78,6 +79,12 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
   require(plan.plot.empty() || plan.answer == PlanAnswer::power_table,
           "--plot draws a power table: give --expected and --smr");
   plan.log_e = given.has("--log-e");
+  plan.exact_safe = given.has("--exact-safe");
+  require(!plan.exact_safe ||
+              (plan.answer == PlanAnswer::expected_needed &&
+               std::find(settings.design.tests.begin(), settings.design.tests.end(),
+                         analysis::OneSidedTest::exact) != settings.design.tests.end()),
+          "--exact-safe goes with --smr and --power, and the exact test");
   require(!plan.log_e || !plan.plot.empty(), "--log-e goes with --plot");
 }
 
@@ -90,6 +97,9 @@ comma-separated):
                         smallest detectable SMR: zalpha, power, E, SMR_sqrt,
                         SMR_exact
   --expected E --smr S  power table: zalpha, E, SMR, power, power_exact
+  --exact-safe          add E_exact_safe beside E_exact: the smallest E from
+                        which the exact test's power never falls below the
+                        target again
   --plot FILE.svg       with a power table: draw the power curves against E, as
                         SVG, or as PNG at 300 dpi for FILE.png; a --power given
                         too is marked as the target
