@@ -6,6 +6,7 @@ tests/analysis/limits_tests_fixture.csv:
 - mid-P exact limits of a Poisson mean, each limit solved by bisection on its mid-P tail;
 - two-sided p-values by minimum likelihood and by Blaker's method, summed count by count over
   the whole support (no search for the far tail's edge);
+- the power of the exact test of a deficit, and the E it needs, walking the critical counts;
 - the power of the seven one-sided tests of Samuels, Beaumont and Breslow (Am J Epidemiol
   133:1191, 1991), each from the rejection region found by testing every count in turn, and the
   power summed over that region.
@@ -81,6 +82,25 @@ def test_power(test, e, smr, zalpha):
     return mp.fsum(point(x, mu) for x in counts if rejects(test, x, e, alpha, z))
 
 
+def deficit_power(e, smr, zalpha):
+    """The exact test of a deficit: the counts x with P(X <= x | E) <= alpha, tested one by one."""
+    e, smr = mp.mpf(e), mp.mpf(smr)
+    alpha = alpha_of(zalpha)
+    return mp.fsum(point(x, e * smr) for x in support(e) if lower_tail(x, e) <= alpha)
+
+
+def deficit_expected_needed(smr, power, zalpha):
+    """Walks d = 0, 1, 2, ...: the stretch of E with critical count d starts where
+    P(X <= d | E) = alpha, and the power is highest at that start."""
+    alpha, smr, power = alpha_of(zalpha), mp.mpf(smr), mp.mpf(power)
+    d = 0
+    while True:
+        start = solve(lambda m: lower_tail(d, m) - alpha, mp.mpf(0), 3 * d + 50)
+        if lower_tail(d, start * smr) >= power:
+            return start
+        d += 1
+
+
 def main():
     print("# Reference values computed by tools/limits_tests_fixture.py with mpmath at 40 digits.")
     print("# mid_p_limits,O,level,lower_mean,upper_mean")
@@ -100,6 +120,14 @@ def main():
                       ("1", "4", "1.2816")]:
         powers = [test_power(t, e, smr, z) for t in tests]
         print(f"test_power,{e},{smr},{z}," + ",".join(g(p) for p in powers))
+    print("# deficit_power,E,SMR,zalpha,power_exact")
+    for e, smr, z in [("5", "0.5", "1.64"), ("20", "0.5", "1.64"), ("60", "0.7", "1.96"),
+                      ("2", "0.3", "1.64")]:
+        print(f"deficit_power,{e},{smr},{z},{g(deficit_power(e, smr, z))}")
+    print("# deficit_plan,SMR,power,zalpha,E_exact")
+    for smr, power, z in [("0.5", "0.8", "1.64"), ("0.7", "0.8", "1.64"), ("0.3", "0.9", "1.96"),
+                          ("0.1", "0.5", "1.64")]:
+        print(f"deficit_plan,{smr},{power},{z},{g(deficit_expected_needed(smr, power, z))}")
 
 
 if __name__ == "__main__":

@@ -146,6 +146,37 @@ double exact_safe_expected(double smr, double power, double zalpha) {
   return std::min(stretch_end, mean_with_upper_tail(c - 1.0, power) / smr);
 }
 
+// The stretch of E in which the deficit test's critical count is d starts where
+// P(X <= d | E) = alpha: P(X <= d | mu) = P(Y > mu) for Y gamma distributed with shape d + 1.
+double deficit_stretch_start(double d, double alpha) {
+  return quantile(complement(Gamma(d + 1.0), alpha));
+}
+
+// Counts are searched as k = d + 1 >= 1; the power at the start of each stretch,
+// P(X <= d | SMR x start), grows with d (the start moves away from SMR x start).
+double deficit_exact_expected_needed(double smr, double power, double zalpha) {
+  const double alpha = one_sided_alpha(zalpha);
+  const double k = first_count_where(
+      [&](double index) {
+        return poisson_tails(index - 1.0, deficit_stretch_start(index - 1.0, alpha) * smr).lower >=
+               power;
+      },
+      smr, power, zalpha);
+  return deficit_stretch_start(k - 1.0, alpha);
+}
+
+double planned_power(OneSidedTest test, double E, double smr, double zalpha) {
+  return smr < 1.0 ? deficit_test_power(test, E, smr, zalpha) : test_power(test, E, smr, zalpha);
+}
+
+double planned_expected_needed(OneSidedTest test, double smr, double power, double zalpha) {
+  if (smr >= 1.0) {
+    return test_expected_needed(test, smr, power, zalpha);
+  }
+  return test == OneSidedTest::exact ? deficit_exact_expected_needed(smr, power, zalpha)
+                                     : sqrt_expected_needed(smr, power, zalpha);
+}
+
 double test_expected_needed(OneSidedTest test, double smr, double power, double zalpha) {
   switch (test) {
   case OneSidedTest::sqrt:

@@ -29,6 +29,14 @@ double sqrt_expected_needed(double smr, double power, double zalpha);
 // reaches the target, and within it the E where P(X >= c | E SMR) equals the power.
 double exact_expected_needed(double smr, double power, double zalpha);
 
+// Plans in the direction of the SMR: an excess (SMR above 1) by test_power and
+// test_expected_needed, a deficit (below 1) by the tests of a deficit (deficit_test_power; the
+// square root's and the exact test's only). For the exact test of a deficit the power falls
+// along each stretch of E with one critical count d and jumps up where d steps up, so the E
+// needed is the start of the first stretch whose power reaches the target.
+double planned_power(OneSidedTest test, double E, double smr, double zalpha);
+double planned_expected_needed(OneSidedTest test, double smr, double power, double zalpha);
+
 // The smallest E from which the exact test's power never falls below the target again, as E
 // grows: at or above exact_expected_needed, which may be followed by drops below the target
 // where the critical count steps up.

@@ -143,3 +143,34 @@ TEST(ExactSafeExpected, ThePowerNeverFallsBelowTheTargetAgain) {
 
 } // namespace
 } // namespace analysis
+
+namespace analysis {
+namespace {
+
+// A deficit (SMR below 1): the exact test's power and E needed against the mpmath walk over the
+// critical counts, no E on a fine grid below the answer reaching the power; the square root's
+// E is the excess formula's, whose square does not mind the sign.
+TEST(DeficitPlans, MatchTheReferenceAndAreTheSmallest) {
+  for (const auto &row : reference_rows("deficit_power", SMR_LIMITS_FIXTURE)) {
+    expect_relative(planned_power(OneSidedTest::exact, row[0], row[1], row[2]), row[3],
+                    "deficit power, E = " + std::to_string(row[0]));
+  }
+  const auto plans = reference_rows("deficit_plan", SMR_LIMITS_FIXTURE);
+  ASSERT_EQ(plans.size(), 4U);
+  for (const auto &row : plans) {
+    const std::string where = "SMR " + std::to_string(row[0]) + ", power " + std::to_string(row[1]);
+    const double E = planned_expected_needed(OneSidedTest::exact, row[0], row[1], row[2]);
+    expect_relative(E, row[3], where);
+    EXPECT_GE(planned_power(OneSidedTest::exact, E * (1.0 + 1e-12), row[0], row[2]), row[1])
+        << where;
+    for (int i = 1; i < 400; ++i) {
+      ASSERT_LT(planned_power(OneSidedTest::exact, E * i / 400.0, row[0], row[2]), row[1])
+          << where << " at " << E * i / 400.0;
+    }
+  }
+  const double sqrt_E = planned_expected_needed(OneSidedTest::sqrt, 0.5, 0.8, 1.64);
+  expect_relative(planned_power(OneSidedTest::sqrt, sqrt_E, 0.5, 1.64), 0.8, "sqrt deficit");
+}
+
+} // namespace
+} // namespace analysis

@@ -48,6 +48,19 @@ TEST(Plan, ExactSafeBesideExact) {
   EXPECT_EQ(safe.exit_status, 0);
 }
 
+// An SMR below 1 plans for a deficit: the E needed to detect a protective effect, and a power
+// table by the tests of a deficit (the exact test's E is the mpmath walk's 19.4197).
+TEST(Plan, DeficitsArePlannedInTheirDirection) {
+  WorkDir dir;
+  const RunResult needed = run_piped(dir, "", {"--plan", "--smr", "0.5,2", "--power", "0.8"});
+  EXPECT_EQ(needed.out, "zalpha,power,SMR,E_sqrt,E_exact\n"
+                        "1.64,0.8,0.5,17.947,19.4197\n"
+                        "1.64,0.8,2,8.97351,9.06255\n");
+  const RunResult table = run_piped(dir, "", {"--plan", "--expected", "20", "--smr", "0.5"});
+  EXPECT_EQ(table.out, "zalpha,E,SMR,power,power_exact\n"
+                       "1.64,20,0.5,0.836387,0.791556\n");
+}
+
 // --alpha gives the test's level instead of the deviate; --decimals writes the figures with
 // fixed places.
 TEST(Plan, AlphaForTheLevelAndDecimalsForTheFigures) {
@@ -130,9 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"AllThree",
                       {"--smr", "2", "--expected", "5", "--power", "0.8"},
                       "smrpower: --plan takes two of --smr, --expected and --power\n"},
-        PlanErrorCase{"NoExcessToDetect",
-                      {"--smr", "1.5,0.9", "--power", "0.8"},
-                      "smrpower: --smr must be above 1 to plan a study for it, found 0.9\n"},
+        PlanErrorCase{"NoEffectToDetect",
+                      {"--smr", "1.5,1", "--power", "0.8"},
+                      "smrpower: --smr must be a positive number other than 1 to plan a study for "
+                      "it, found 1\n"},
+        PlanErrorCase{"DeficitByAnotherTest",
+                      {"--smr", "0.5", "--power", "0.8", "--test", "sqrt,mid-p"},
+                      "smrpower: --smr 0.5 plans a deficit, by the tests sqrt and exact only, not "
+                      "mid-p\n"},
         PlanErrorCase{"PowerBelowTheLevel",
                       {"--smr", "2", "--power", "0.05"},
                       "smrpower: --power must be above the test's level alpha = 0.0505026 and "

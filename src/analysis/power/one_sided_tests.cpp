@@ -140,6 +140,32 @@ double randomized_power(double E, double mu, double zalpha) {
   return std::min(1.0, upper_tail(c, mu) + chance * poisson_tails(c - 1.0, mu).point);
 }
 
+bool plans_a_deficit(OneSidedTest test) {
+  return test == OneSidedTest::sqrt || test == OneSidedTest::exact;
+}
+
+// P(X <= d | E) grows with d: from the normal estimate E - zalpha sqrt(E), steps to the largest
+// d whose lower tail is at most alpha.
+double deficit_critical_count(double E, double zalpha) {
+  const double alpha = one_sided_alpha(zalpha);
+  double d = std::max(0.0, std::floor(E - zalpha * std::sqrt(E)));
+  while (d >= 0.0 && poisson_tails(d, E).lower > alpha) {
+    d -= 1.0;
+  }
+  while (poisson_tails(d + 1.0, E).lower <= alpha) {
+    d += 1.0;
+  }
+  return d;
+}
+
+double deficit_test_power(OneSidedTest test, double E, double smr, double zalpha) {
+  if (test == OneSidedTest::sqrt) {
+    return normal_upper_tail(zalpha - 2.0 * std::sqrt(E) * (1.0 - std::sqrt(smr)));
+  }
+  const double d = deficit_critical_count(E, zalpha);
+  return d < 0.0 ? 0.0 : poisson_tails(d, E * smr).lower;
+}
+
 double test_power(OneSidedTest test, double E, double smr, double zalpha) {
   switch (test) {
   case OneSidedTest::sqrt:

@@ -46,6 +46,14 @@ double last_expected_rejecting(OneSidedTest test, double c, double zalpha);
 // The power of the test against the theoretical SMR with E expected.
 double test_power(OneSidedTest test, double E, double smr, double zalpha);
 
+// The tests of a deficit (an SMR below 1) that plans offer: the square root's, power
+// Phi(2 sqrt(E) (1 - sqrt(SMR)) - zalpha), and the exact test's, which rejects O when
+// P(X <= O | E) <= alpha, with power P(X <= d | E SMR), d the largest count it rejects (no count
+// while P(X = 0 | E) = exp(-E) exceeds alpha: power 0).
+bool plans_a_deficit(OneSidedTest test);
+double deficit_critical_count(double E, double zalpha); // d, or -1 when it rejects no count
+double deficit_test_power(OneSidedTest test, double E, double smr, double zalpha);
+
 // The randomized test's power when the true mean is mu: P(X >= c | mu) + g P(X = c - 1 | mu).
 double randomized_power(double E, double mu, double zalpha);
 

@@ -121,7 +121,7 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
     write_pairs(writer, {"zalpha", "power", "SMR"}, "E_", plan.power, plan.smr, settings, progress,
                 [zalpha](analysis::OneSidedTest test, double power, double smr, bool safe) {
                   return safe ? analysis::exact_safe_expected(smr, power, zalpha)
-                              : analysis::test_expected_needed(test, smr, power, zalpha);
+                              : analysis::planned_expected_needed(test, smr, power, zalpha);
                 });
     break;
   case PlanAnswer::detectable_smr:
@@ -133,7 +133,7 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
   case PlanAnswer::power_table:
     write_pairs(writer, {"zalpha", "E", "SMR"}, "power_", plan.expected, plan.smr, settings,
                 progress, [zalpha](analysis::OneSidedTest test, double E, double smr, bool) {
-                  return analysis::test_power(test, E, smr, zalpha);
+                  return analysis::planned_power(test, E, smr, zalpha);
                 });
     break;
   }
@@ -179,7 +179,7 @@ analysis::PlotCurve power_curve(double smr, double zalpha, const analysis::LineC
   for (std::size_t i = 0; i <= points; ++i) {
     const double E = curve_point(chart, i, points);
     plotted.x.push_back(E);
-    plotted.y.push_back(smooth || E > 0.0 ? analysis::test_power(test, E, smr, zalpha) : 0.0);
+    plotted.y.push_back(smooth || E > 0.0 ? analysis::planned_power(test, E, smr, zalpha) : 0.0);
   }
   return plotted;
 }

@@ -1,6 +1,7 @@
 #include "cli/options/plan_options.hpp"
 
 #include "analysis/exact_statistics.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/files/output_file.hpp"
 
 #include <algorithm>
@@ -18,7 +19,23 @@ std::string shown(double value) {
 bool is_a_planned_count(double value) {
   return value >= analysis::smallest_expected && value <= analysis::largest_count;
 }
-bool is_above_one(double value) { return value > 1.0; }
+bool is_an_effect(double value) { return value > 0.0 && value != 1.0; }
+
+// An SMR below 1 is planned by the tests of a deficit: the square root's and the exact test's.
+void check_deficit_plans(const Settings &settings) {
+  for (const auto &smr : settings.plan.smr) {
+    if (smr.value >= 1.0) {
+      continue;
+    }
+    for (const auto test : settings.design.tests) {
+      require(analysis::plans_a_deficit(test),
+              "--smr " + smr.text + " plans a deficit, by the tests sqrt and exact only, not " +
+                  std::string(analysis::test_name(test)));
+    }
+    require(!settings.plan.exact_safe,
+            "--exact-safe plans an excess: --smr " + smr.text + " is below 1");
+  }
+}
 
 void check_powers(const Settings &settings) {
   const double alpha = analysis::one_sided_alpha(settings.design.zalpha);
@@ -63,7 +80,8 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
     require_each(plan.smr, is_positive, "--smr must be a positive number");
   } else if (!expected) {
     plan.answer = PlanAnswer::expected_needed;
-    require_each(plan.smr, is_above_one, "--smr must be above 1 to plan a study for it");
+    require_each(plan.smr, is_an_effect,
+                 "--smr must be a positive number other than 1 to plan a study for it");
   } else if (!smr) {
     plan.answer = PlanAnswer::detectable_smr;
   } else {
@@ -85,6 +103,7 @@ void settle_plan(Settings &settings, const GivenOptions &given) {
                std::find(settings.design.tests.begin(), settings.design.tests.end(),
                          analysis::OneSidedTest::exact) != settings.design.tests.end()),
           "--exact-safe goes with --smr and --power, and the exact test");
+  check_deficit_plans(settings);
   require(!plan.log_e || !plan.plot.empty(), "--log-e goes with --plot");
 }
 
