@@ -45,7 +45,7 @@ template <typename Policy> PoissonTails tails_of(double O, double mu) {
 }
 
 // The limits depend on O, the method and the level only, and a table's counts repeat: each thread
-// keeps the limits of the small counts it has met, for the level it last used.
+// keeps the limits of the small counts it has met, for the method and level it last used.
 constexpr std::size_t cached_counts = 1 << 16;
 
 struct LimitsCache {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -73,7 +74,7 @@ public:
                                                         : 0.0;
     cairo_translate(cairo_, at.x, at.y);
     if (style.vertical) {
-      cairo_rotate(cairo_, -M_PI / 2.0);
+      cairo_rotate(cairo_, -std::numbers::pi / 2.0);
     }
     cairo_move_to(cairo_, -shift, 0.0);
     cairo_set_source_rgb(cairo_, 0.0, 0.0, 0.0);
