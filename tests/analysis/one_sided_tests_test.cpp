@@ -1,7 +1,8 @@
 // The power of the seven one-sided tests against mpmath references (tools/limits_tests_fixture.py,
 // which finds each test's rejection region by testing every count), and the plans for each test
 // checked by putting them back: the detectable SMR gives the power asked for, and no E below the
-// E needed reaches it.
+// E needed reaches it. (The paper's own tables were not at hand: the figures come from the mpmath
+// script, and the finding its abstract states about the uncorrected Z is checked.)
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
 #include "analysis/power/one_sided_tests.hpp"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace analysis {
@@ -51,6 +53,19 @@ TEST(OneSidedTests, TheRandomizedTestIsTheMostPowerfulOfItsLevel) {
                       "size at E = " + std::to_string(E));
     }
   }
+}
+
+// The paper's finding (its abstract): with fewer than four deaths expected the uncorrected Z has
+// an unacceptably high type I error. Its size at SMR 1 exceeds alpha there, while the exact
+// test's stays at or below alpha.
+TEST(OneSidedTests, TheUncorrectedZIsTooLiberalBelowFourExpected) {
+  const double alpha = one_sided_alpha(1.64);
+  double largest_z_size = 0.0;
+  for (double E = 0.25; E < 4.0; E += 0.05) {
+    largest_z_size = std::max(largest_z_size, test_power(OneSidedTest::z, E, 1.0, 1.64));
+    EXPECT_LE(test_power(OneSidedTest::exact, E, 1.0, 1.64), alpha) << E;
+  }
+  EXPECT_GT(largest_z_size, 1.5 * alpha);
 }
 
 struct PlanCase {
