@@ -1,6 +1,7 @@
 #include "analysis/plot/png_plot.hpp"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -139,9 +140,8 @@ struct ContextRelease {
   void operator()(cairo_t *cairo) const { cairo_destroy(cairo); }
 };
 
-} // namespace
-
-std::string render_png(const LineChart &chart) {
+// Draws the chart on a surface and encodes it, the surface and its context released on return.
+std::string drawn_png(const LineChart &chart) {
   const int width = static_cast<int>(std::lround(chart_width * scale));
   const int height = static_cast<int>(std::lround(chart_height * scale));
   const std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
@@ -160,6 +160,17 @@ std::string render_png(const LineChart &chart) {
       bytes.size() < end_of_header || std::string_view(bytes).substr(12, 4) != "IHDR") {
     throw std::runtime_error("cannot draw the PNG plot");
   }
+  return bytes;
+}
+
+} // namespace
+
+// A run draws one picture: cairo's font caches and fontconfig's configuration are released once
+// it is drawn, so that nothing stays held (a leak checker sees none).
+std::string render_png(const LineChart &chart) {
+  std::string bytes = drawn_png(chart);
+  cairo_debug_reset_static_data();
+  FcFini();
   bytes.insert(end_of_header, resolution_chunk(png_dots_per_inch));
   return bytes;
 }
