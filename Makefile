@@ -16,8 +16,9 @@
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
-PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev
-TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev r-base-core
+PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev pkg-config libcairo2-dev
+TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev \
+  r-base-core r-cran-epir
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize

@@ -34,7 +34,7 @@ void check_figures(const cli::TableRecord &record) {
   check(results.lower <= results.smr && results.smr <= results.upper);
   check(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&
         is_probability(*results.p_mid_two_sided) && is_probability(results.power) &&
-        is_probability(*results.power_exact));
+        is_probability(*results.power_of(analysis::OneSidedTest::exact)));
 }
 
 void check_classic_inputs(const cli::TableRecord &record) {

@@ -1,7 +1,10 @@
 #include "analysis/exact_statistics.hpp"
 
 #include "analysis/large_count_tails.hpp"
+#include "analysis/limits/confidence_limits.hpp"
+#include "analysis/limits/two_sided_p.hpp"
 #include "analysis/math_policy.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "stats/square_root_zpower.hpp"
 
 #include <algorithm>
@@ -41,29 +44,31 @@ template <typename Policy> PoissonTails tails_of(double O, double mu) {
   return {upper_tail_from<Policy>(O, mu), cdf(poisson, O), pdf(poisson, O)};
 }
 
-// The limits depend on O and the level only, and a table's counts repeat: each thread keeps the
-// limits of the small counts it has met, for the level it last used.
+// The limits depend on O, the method and the level only, and a table's counts repeat: each thread
+// keeps the limits of the small counts it has met, for the method and level it last used.
 constexpr std::size_t cached_counts = 1 << 16;
 
 struct LimitsCache {
   double level = -1.0;
+  LimitMethod method = LimitMethod::exact;
   std::vector<MeanLimits> limits;
   std::vector<bool> known;
 };
 
-MeanLimits cached_garwood_limits(double O, double level) {
+MeanLimits cached_limits(LimitMethod method, double O, double level) {
   if (O >= static_cast<double>(cached_counts)) {
-    return garwood_limits(O, level);
+    return mean_limits(method, O, level);
   }
   thread_local LimitsCache cache;
-  if (cache.level != level) {
+  if (cache.level != level || cache.method != method) {
     cache.level = level;
+    cache.method = method;
     cache.limits.assign(cached_counts, MeanLimits{0.0, 0.0});
     cache.known.assign(cached_counts, false);
   }
   const auto index = static_cast<std::size_t>(O);
   if (!cache.known[index]) {
-    cache.limits[index] = garwood_limits(O, level);
+    cache.limits[index] = mean_limits(method, O, level);
     cache.known[index] = true;
   }
   return cache.limits[index];
@@ -106,6 +111,8 @@ double critical_count(double E, double zalpha) {
   return c;
 }
 
+double mean_with_upper_tail(double c, double p) { return quantile(Gamma(c), p); }
+
 double exact_test_power(double E, double smr_theor, double zalpha) {
   return upper_tail_from(critical_count(E, zalpha), E * smr_theor);
 }
@@ -115,7 +122,7 @@ double sqrt_zpower(double E, double smr_theor, double zalpha) {
 }
 
 RecordResults exact_results(double O, double E, const StudyDesign &design) {
-  const MeanLimits limits = cached_garwood_limits(O, design.level);
+  const MeanLimits limits = cached_limits(design.limits, O, design.level);
   const PoissonTails tails = poisson_tails(O, E);
   const double smaller_tail = std::min(tails.upper, tails.lower);
 
@@ -124,12 +131,17 @@ RecordResults exact_results(double O, double E, const StudyDesign &design) {
   results.lower = limits.lower / E;
   results.upper = limits.upper / E;
   results.p_one_sided = O >= E ? tails.upper : tails.lower;
-  results.p_two_sided = std::min(1.0, 2.0 * smaller_tail);
+  results.p_mid_one_sided = std::clamp(results.p_one_sided - tails.point / 2.0, 0.0, 1.0);
+  results.p_two_sided = two_sided_p(design.two_sided, O, E, tails);
   // Each tail holds P(X = O), so the mid-P is at least P(X = O); the bounds only catch rounding.
   results.p_mid_two_sided = std::clamp(2.0 * smaller_tail - tails.point, 0.0, 1.0);
   results.zpower = sqrt_zpower(E, design.smr_theor, design.zalpha);
   results.power = normal_upper_tail(results.zpower);
-  results.power_exact = exact_test_power(E, design.smr_theor, design.zalpha);
+  for (const OneSidedTest test : design.tests) {
+    if (test != OneSidedTest::sqrt) {
+      results.power_of(test) = test_power(test, E, design.smr_theor, design.zalpha);
+    }
+  }
   return results;
 }
 

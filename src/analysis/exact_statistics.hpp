@@ -42,6 +42,11 @@ double one_sided_alpha(double zalpha);
 // of the exact one-sided test of level alpha against the expected count E > 0.
 double critical_count(double E, double zalpha);
 
+// The Poisson mean at which P(X >= c) equals p, for a count c >= 1 and 0 < p < 1: with
+// P(X >= c | mu) = P(Y <= mu) for Y gamma distributed with shape c, that distribution's
+// p-quantile.
+double mean_with_upper_tail(double c, double p);
+
 // Power of that test when the true mean is E x smr_theor: P(X >= c | E smr_theor).
 double exact_test_power(double E, double smr_theor, double zalpha);
 

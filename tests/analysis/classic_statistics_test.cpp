@@ -22,7 +22,8 @@ TEST_F(ClassicStatistics, GivesTheDialoguesFiguresAtFullPrecision) {
   EXPECT_NEAR(results.p_one_sided, 0.0318, 0.00005);
   EXPECT_NEAR(results.zpower, -0.2124, 0.00005);
   EXPECT_NEAR(results.power, 0.5841, 0.00005);
-  EXPECT_FALSE(results.p_two_sided || results.p_mid_two_sided || results.power_exact);
+  EXPECT_FALSE(results.p_two_sided || results.p_mid_two_sided ||
+               results.power_of(OneSidedTest::exact));
 }
 
 // A deficit keeps the dialogue's reversed rule, P(X >= truncated E | mean O): for O = 3, E = 5

@@ -138,9 +138,10 @@ TEST(ExactStatistics, ExtremeCountsKeepEveryFigureInRange) {
         EXPECT_TRUE(results.lower <= results.smr && results.smr <= results.upper) << where;
         EXPECT_TRUE(is_probability(results.p_one_sided) && is_probability(*results.p_two_sided) &&
                     is_probability(*results.p_mid_two_sided) && is_probability(results.power) &&
-                    is_probability(*results.power_exact))
+                    is_probability(*results.power_of(OneSidedTest::exact)))
             << where << ": " << results.p_one_sided << " " << *results.p_two_sided << " "
-            << *results.p_mid_two_sided << " " << results.power << " " << *results.power_exact;
+            << *results.p_mid_two_sided << " " << results.power << " "
+            << *results.power_of(OneSidedTest::exact);
       }
     }
   }

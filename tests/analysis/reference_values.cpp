@@ -8,13 +8,8 @@
 
 namespace analysis_test {
 
-std::vector<std::vector<double>> reference_rows(const std::string &kind) {
-  return reference_rows(kind, SMR_ANALYSIS_FIXTURE);
-}
-
-std::vector<std::vector<double>> reference_rows(const std::string &kind,
-                                                const std::string &fixture) {
-  std::ifstream file(fixture);
+std::vector<std::vector<double>> reference_rows(const std::string &kind, const std::string &path) {
+  std::ifstream file(path);
   std::vector<std::vector<double>> rows;
   std::string line;
   while (std::getline(file, line)) {

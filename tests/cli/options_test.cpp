@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--digits must be a whole number from 1 to 17, found 2.5"},
         Refused{{"--plan", "--expected", "5,1e10000", "--smr", "2"},
                 "--expected: expected a number, found \"1e10000\""},
-        Refused{{"--plan", "--smr", "1.50000001,0.9999999", "--power", "0.8"},
-                "--smr must be above 1 to plan a study for it, found 0.9999999"},
+        Refused{{"--plan", "--smr", "1.50000001,1.0", "--power", "0.8"},
+                "--smr must be a positive number other than 1 to plan a study for it, found 1.0"},
         // --alpha: a one-sided level, instead of --zalpha.
         Refused{{"--table", "d.csv", "--alpha", "0.05", "--zalpha", "1.64"},
                 "give --zalpha or --alpha, not both"},

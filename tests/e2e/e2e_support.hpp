@@ -135,6 +135,10 @@ private:
 // passed (then the test fails). Join it after the run.
 std::thread feed_fifo(const std::string &path, std::string bytes);
 
+// The lines of a program's output, and the cells of a CSV line (no quoting).
+std::vector<std::string> lines_of(const std::string &text);
+std::vector<std::string> cells_of(const std::string &line);
+
 // Every entry of the directory with its bytes; a folder shows as "(not a file)".
 std::map<std::string, std::string> files_in(const WorkDir &dir);
 

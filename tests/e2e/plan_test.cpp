@@ -18,26 +18,6 @@
 namespace e2e {
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> cells_of(const std::string &line) {
-  std::vector<std::string> cells;
-  std::istringstream stream(line);
-  std::string cell;
-  while (std::getline(stream, cell, ',')) {
-    cells.push_back(cell);
-  }
-  return cells;
-}
-
 TEST(Plan, AnswersEachQuestionInItsColumns) {
   WorkDir dir;
   const RunResult needed = run_piped(dir, "", {"--plan", "--smr", "1.5,2", "--power", "0.8"});
@@ -54,6 +34,31 @@ TEST(Plan, AnswersEachQuestionInItsColumns) {
   EXPECT_EQ(table.out, "zalpha\tE\tSMR\tpower\tpower_exact\n"
                        "1.64\t5\t2\t0.58411\t0.54207\n"
                        "1.64\t10\t2\t0.836387\t0.843487\n");
+}
+
+// --exact-safe adds the E from which the exact power stays at the target, beside the first E
+// that reaches it (E = 9.06255 reaches 0.8 for SMR 2, but the power falls back below it where
+// the critical count steps up, until 10.1689).
+TEST(Plan, ExactSafeBesideExact) {
+  WorkDir dir;
+  const RunResult safe = run_piped(
+      dir, "", {"--plan", "--smr", "2", "--power", "0.8", "--exact-safe", "--test", "exact,sqrt"});
+  EXPECT_EQ(safe.out, "zalpha,power,SMR,E_exact,E_exact_safe,E_sqrt\n"
+                      "1.64,0.8,2,9.06255,10.1689,8.97351\n");
+  EXPECT_EQ(safe.exit_status, 0);
+}
+
+// An SMR below 1 plans for a deficit: the E needed to detect a protective effect, and a power
+// table by the tests of a deficit (the exact test's E is the mpmath walk's 19.4197).
+TEST(Plan, DeficitsArePlannedInTheirDirection) {
+  WorkDir dir;
+  const RunResult needed = run_piped(dir, "", {"--plan", "--smr", "0.5,2", "--power", "0.8"});
+  EXPECT_EQ(needed.out, "zalpha,power,SMR,E_sqrt,E_exact\n"
+                        "1.64,0.8,0.5,17.947,19.4197\n"
+                        "1.64,0.8,2,8.97351,9.06255\n");
+  const RunResult table = run_piped(dir, "", {"--plan", "--expected", "20", "--smr", "0.5"});
+  EXPECT_EQ(table.out, "zalpha,E,SMR,power,power_exact\n"
+                       "1.64,20,0.5,0.836387,0.791556\n");
 }
 
 // --alpha gives the test's level instead of the deviate; --decimals writes the figures with
@@ -138,9 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"AllThree",
                       {"--smr", "2", "--expected", "5", "--power", "0.8"},
                       "smrpower: --plan takes two of --smr, --expected and --power\n"},
-        PlanErrorCase{"NoExcessToDetect",
-                      {"--smr", "1.5,0.9", "--power", "0.8"},
-                      "smrpower: --smr must be above 1 to plan a study for it, found 0.9\n"},
+        PlanErrorCase{"NoEffectToDetect",
+                      {"--smr", "1.5,1", "--power", "0.8"},
+                      "smrpower: --smr must be a positive number other than 1 to plan a study for "
+                      "it, found 1\n"},
+        PlanErrorCase{"DeficitByAnotherTest",
+                      {"--smr", "0.5", "--power", "0.8", "--test", "sqrt,mid-p"},
+                      "smrpower: --smr 0.5 plans a deficit, by the tests sqrt and exact only, not "
+                      "mid-p\n"},
         PlanErrorCase{"PowerBelowTheLevel",
                       {"--smr", "2", "--power", "0.05"},
                       "smrpower: --power must be above the test's level alpha = 0.0505026 and "
@@ -160,6 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
         PlanErrorCase{"PlotWithoutAPowerTable",
                       {"--smr", "2", "--power", "0.8", "--plot", "p.svg"},
                       "smrpower: --plot draws a power table: give --expected and --smr\n"},
+        PlanErrorCase{"SidedWithoutAlpha",
+                      {"--smr", "2", "--power", "0.8", "--sided", "2"},
+                      "smrpower: --sided 2 says how to read --alpha: give --alpha (--zalpha is the "
+                      "deviate itself)\n"},
+        PlanErrorCase{"SidedThree",
+                      {"--smr", "2", "--power", "0.8", "--alpha", "0.05", "--sided", "3"},
+                      "smrpower: --sided: 3 not in {1,2} (see smrpower --help)\n"},
+        PlanErrorCase{"ExactSafeWithoutTheExactTest",
+                      {"--smr", "2", "--power", "0.8", "--test", "sqrt", "--exact-safe"},
+                      "smrpower: --exact-safe goes with --smr and --power, and the exact test\n"},
+        PlanErrorCase{"ExactSafeForAPowerTable",
+                      {"--smr", "2", "--expected", "5", "--exact-safe"},
+                      "smrpower: --exact-safe goes with --smr and --power, and the exact test\n"},
+        PlanErrorCase{"LogEWithoutPlot",
+                      {"--expected", "5", "--smr", "2", "--log-e"},
+                      "smrpower: --log-e goes with --plot\n"},
         PlanErrorCase{"EmptyList",
                       {"--smr", "2", "--power", ""},
                       "smrpower: --power: expected a number, found \"\"\n"},
@@ -205,6 +231,12 @@ TEST(Plan, TableAndPlotAreCommittedTogether) {
     EXPECT_EQ(files_in(dir).size(), 3U);
   }
 }
+
+// The curves' colours, the first three of the Okabe-Ito palette.
+const std::map<std::string, std::array<int, 3>> okabe_ito_curves{
+    {"blue, SMR 1.25", {0x00, 0x72, 0xb2}},
+    {"vermillion, SMR 1.5", {0xd5, 0x5e, 0x00}},
+    {"bluish green, SMR 2", {0x00, 0x9e, 0x73}}};
 
 // An RGB picture decoded from a PNG file.
 struct Picture {
@@ -265,14 +297,93 @@ TEST(Plan, PlotDrawsOneCurvePerSmrWithAxes) {
   ASSERT_FALSE(picture.rgb.empty());
   EXPECT_EQ(picture.width, 760U);
   EXPECT_EQ(picture.height, 480U);
-  const std::map<std::string, std::array<int, 3>> curves{{"blue, SMR 1.25", {0x1f, 0x77, 0xb4}},
-                                                         {"red, SMR 1.5", {0xd6, 0x27, 0x28}},
-                                                         {"green, SMR 2", {0x2c, 0xa0, 0x2c}}};
-  for (const auto &[name, colour] : curves) {
+  for (const auto &[name, colour] : okabe_ito_curves) {
     EXPECT_GT(pixels_near(picture, colour), 800U) << name;
   }
   EXPECT_GT(pixels_near(picture, {0, 0, 0}), 800U) << "axes and labels";
-  EXPECT_EQ(pixels_near(picture, {0x94, 0x67, 0xbd}), 0U) << "no fourth curve";
+  EXPECT_EQ(pixels_near(picture, {0xcc, 0x79, 0xa7}), 0U) << "no fourth curve";
+}
+
+// The bytes of a PNG file's chunk of the type, empty when it has none.
+std::string png_chunk(const std::string &png, const std::string &type) {
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length =
+        (static_cast<std::size_t>(static_cast<unsigned char>(png[at])) << 24) |
+        (static_cast<std::size_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+        (static_cast<std::size_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+        static_cast<std::size_t>(static_cast<unsigned char>(png[at + 3]));
+    if (png.compare(at + 4, 4, type) == 0) {
+      return png.substr(at + 8, length);
+    }
+    at += 12 + length;
+  }
+  return "";
+}
+
+// Pixels of the colour on one row of the picture.
+std::size_t row_pixels_near(const Picture &picture, std::size_t row, std::array<int, 3> colour) {
+  Picture line;
+  line.width = picture.width;
+  line.height = 1;
+  const auto first = picture.rgb.begin() + static_cast<std::ptrdiff_t>(row * picture.width * 3);
+  line.rgb.assign(first, first + static_cast<std::ptrdiff_t>(picture.width * 3));
+  return pixels_near(line, colour);
+}
+
+// FILE.png: a picture of 2375 x 1500 pixels that says 300 dpi (11811 pixels a metre), drawn in
+// the Okabe-Ito colours, with the target power asked for as a dotted line across the plot: the
+// row of power 0.8 (page y 124, pixel 387) holds the line's grey with --power and not without.
+TEST(Plan, PngPlotAtThreeHundredDpiMarksTheTarget) {
+  WorkDir dir;
+  const std::vector<std::string> plan{"--plan", "--expected", "5,10,20,50", "--smr", "1.25,1.5,2"};
+  auto with_target = plan;
+  with_target.insert(with_target.end(), {"--power", "0.8", "--plot", "target.png"});
+  auto without = plan;
+  without.insert(without.end(), {"--plot", "plain.png"});
+  ASSERT_EQ(run_piped(dir, "", with_target).exit_status, 0);
+  ASSERT_EQ(run_piped(dir, "", without).exit_status, 0);
+  const Picture target = read_png(dir.file("target.png"));
+  ASSERT_FALSE(target.rgb.empty());
+  EXPECT_EQ(target.width, 2375U);
+  EXPECT_EQ(target.height, 1500U);
+  EXPECT_EQ(png_chunk(dir.read("target.png"), "pHYs"),
+            std::string("\0\0\x2e\x23\0\0\x2e\x23\x01", 9));
+  for (const auto &[name, colour] : okabe_ito_curves) {
+    EXPECT_GT(pixels_near(target, colour), 5000U) << name;
+  }
+  const Picture plain = read_png(dir.file("plain.png"));
+  ASSERT_FALSE(plain.rgb.empty());
+  const std::array<int, 3> target_grey{0x44, 0x44, 0x44};
+  EXPECT_GT(row_pixels_near(target, 387, target_grey) + row_pixels_near(target, 388, target_grey),
+            300U);
+  EXPECT_LT(row_pixels_near(plain, 387, target_grey) + row_pixels_near(plain, 388, target_grey),
+            30U);
+}
+
+// The title gives the one-sided level, --log-e puts E on decades, the E values asked for are
+// marked, and --sided 2 reads --alpha as two tails.
+TEST(Plan, PlotTitleLogarithmicEAndTwoSidedLevel) {
+  WorkDir dir;
+  const RunResult result = run_piped(dir, "",
+                                     {"--plan", "--expected", "3,40,400", "--smr", "1.5", "--alpha",
+                                      "0.05", "--sided", "2", "--log-e", "--plot", "log.svg"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out).at(1).rfind("1.95996,3,1.5,", 0), 0U) << result.out;
+  const std::string svg = dir.read("log.svg");
+  for (const char *text : {">Power, one-sided alpha = 0.025<", ">1<", ">5<", ">100<", ">1000<"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(svg.find(">0<"), svg.rfind(">0<")) << "0 on the power axis only, not on E's";
+  // One dashed mark per E asked for, up the whole plot (page y 50 to 420).
+  std::size_t marks = 0;
+  for (auto at = svg.find("y1=\"50.00\" x2="); at != std::string::npos;
+       at = svg.find("y1=\"50.00\" x2=", at + 1)) {
+    marks += svg.compare(svg.find("stroke=", at), 25, "stroke=\"#999999\" stroke-w") == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(marks, 3U);
+  const RunResult default_title =
+      run_piped(dir, "", {"--plan", "--expected", "5", "--smr", "2", "--plot", "p.svg"});
+  EXPECT_NE(dir.read("p.svg").find(">Power, one-sided alpha = 0.0505<"), std::string::npos);
 }
 
 } // namespace

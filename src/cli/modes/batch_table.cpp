@@ -194,7 +194,7 @@ private:
     const std::string *file = with_file_column() ? &block.file : nullptr;
     const TableRecord &record = block.records[i];
     if (!pools_) {
-      write_row(writer_, file, record, block.outcomes[i].results);
+      write_row(writer_, file, record, block.outcomes[i].results, settings_);
     } else if (const auto error = pools_->take(writer_, file, record, block.outcomes[i].results)) {
       errors_.report(block.source, record.line, *error);
       return;

@@ -2,7 +2,9 @@
 
 #include "analysis/exact_statistics.hpp"
 #include "analysis/planning.hpp"
-#include "analysis/svg_plot.hpp"
+#include "analysis/plot/png_plot.hpp"
+#include "analysis/plot/svg_plot.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/files/progress.hpp"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,8 +29,10 @@ namespace {
 constexpr std::size_t sqrt_curve_points = 300;
 constexpr std::size_t exact_curve_points = 1200;
 
-constexpr std::array<const char *, 8> curve_colours{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                                    "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
+// The palette of Okabe and Ito ("Color Universal Design", 2008), which readers with any common
+// colour-vision deficiency tell apart; its yellow, faint on white, comes last.
+constexpr std::array<const char *, 7> curve_colours{"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                                    "#E69F00", "#56B4E9", "#F0E442"};
 constexpr const char *style_colour = "#555555";
 
 // Plans needing more expected deaths than this are beyond any cohort.
@@ -57,23 +62,52 @@ std::vector<Column> numeric_columns(const std::vector<std::string> &names) {
   return columns;
 }
 
+// Whether the exact test's answer is followed by its safe E (E_exact_safe).
+bool with_exact_safe(const Settings &settings, analysis::OneSidedTest test) {
+  return settings.plan.exact_safe && test == analysis::OneSidedTest::exact;
+}
+
+// The answer's column for each test: the prefix and the test's word (E_sqrt, SMR_mid_p); in a
+// power table the square root's is plain "power", as it always was.
+std::vector<std::string> answer_names(const Settings &settings, const std::string &prefix) {
+  std::vector<std::string> names;
+  for (const auto test : settings.design.tests) {
+    names.push_back(prefix == "power_" && test == analysis::OneSidedTest::sqrt
+                        ? std::string("power")
+                        : prefix + std::string(analysis::test_column_word(test)));
+    if (with_exact_safe(settings, test)) {
+      names.emplace_back("E_exact_safe");
+    }
+  }
+  return names;
+}
+
 // One row per pair of the two lists given, the first list outermost: the zalpha, the pair as
-// given and the two answers.
-template <typename Answers>
-void write_pairs(TableWriter &writer, const std::vector<std::string> &names,
-                 const std::vector<GivenNumber> &outer, const std::vector<GivenNumber> &inner,
-                 double zalpha, Progress &progress, Answers answers) {
+// given and each test's answer (answer(test, first, second, false)), the exact test's followed
+// by its safe E where asked for (answer(exact, first, second, true)).
+template <typename Answer>
+void write_pairs(TableWriter &writer, std::vector<std::string> names,
+                 const std::string &answer_prefix, const std::vector<GivenNumber> &outer,
+                 const std::vector<GivenNumber> &inner, const Settings &settings,
+                 Progress &progress, Answer answer) {
+  const auto &tests = settings.design.tests;
+  for (auto &name : answer_names(settings, answer_prefix)) {
+    names.push_back(std::move(name));
+  }
   writer.header(numeric_columns(names));
   std::uint64_t row = 0;
   for (const auto &first : outer) {
     for (const auto &second : inner) {
       progress.update_steps("plan", row++, outer.size() * inner.size());
-      const auto [sqrt_answer, exact_answer] = answers(first.value, second.value);
-      writer.number(zalpha);
+      writer.number(settings.design.zalpha);
       writer.number_as_given(first.text);
       writer.number_as_given(second.text);
-      writer.number(sqrt_answer);
-      writer.number(exact_answer);
+      for (const auto test : tests) {
+        writer.number(answer(test, first.value, second.value, false));
+        if (with_exact_safe(settings, test)) {
+          writer.number(answer(test, first.value, second.value, true));
+        }
+      }
       writer.end_row();
     }
   }
@@ -84,71 +118,132 @@ void write_plan_table(TableWriter &writer, const Settings &settings, Progress &p
   const double zalpha = settings.design.zalpha;
   switch (plan.answer) {
   case PlanAnswer::expected_needed:
-    write_pairs(writer, {"zalpha", "power", "SMR", "E_sqrt", "E_exact"}, plan.power, plan.smr,
-                zalpha, progress, [zalpha](double power, double smr) {
-                  return std::pair{analysis::sqrt_expected_needed(smr, power, zalpha),
-                                   analysis::exact_expected_needed(smr, power, zalpha)};
+    write_pairs(writer, {"zalpha", "power", "SMR"}, "E_", plan.power, plan.smr, settings, progress,
+                [zalpha](analysis::OneSidedTest test, double power, double smr, bool safe) {
+                  return safe ? analysis::exact_safe_expected(smr, power, zalpha)
+                              : analysis::planned_expected_needed(test, smr, power, zalpha);
                 });
     break;
   case PlanAnswer::detectable_smr:
-    write_pairs(writer, {"zalpha", "power", "E", "SMR_sqrt", "SMR_exact"}, plan.power,
-                plan.expected, zalpha, progress, [zalpha](double power, double E) {
-                  return std::pair{analysis::sqrt_detectable_smr(E, power, zalpha),
-                                   analysis::exact_detectable_smr(E, power, zalpha)};
+    write_pairs(writer, {"zalpha", "power", "E"}, "SMR_", plan.power, plan.expected, settings,
+                progress, [zalpha](analysis::OneSidedTest test, double power, double E, bool) {
+                  return analysis::test_detectable_smr(test, E, power, zalpha);
                 });
     break;
   case PlanAnswer::power_table:
-    write_pairs(writer, {"zalpha", "E", "SMR", "power", "power_exact"}, plan.expected, plan.smr,
-                zalpha, progress, [zalpha](double E, double smr) {
-                  return std::pair{analysis::sqrt_power(E, smr, zalpha),
-                                   analysis::exact_test_power(E, smr, zalpha)};
+    write_pairs(writer, {"zalpha", "E", "SMR"}, "power_", plan.expected, plan.smr, settings,
+                progress, [zalpha](analysis::OneSidedTest test, double E, double smr, bool) {
+                  return analysis::planned_power(test, E, smr, zalpha);
                 });
     break;
   }
 }
 
-analysis::PlotCurve power_curve(double smr, double zalpha, double E_max, const char *colour,
-                                bool exact) {
-  analysis::PlotCurve plotted{colour, exact, {}, {}};
-  const std::size_t points = exact ? exact_curve_points : sqrt_curve_points;
+// How each test's curves are drawn: the square root's solid, the others dashed, each its own
+// way, and their legend's words. Indexed by the test.
+struct CurveStyle {
+  const char *dashes;
+  const char *legend;
+};
+constexpr std::array<CurveStyle, analysis::one_sided_test_count> curve_styles{{
+    {"", "square root"},
+    {"7 5", "exact test"},
+    {"2 3", "randomized exact"},
+    {"10 3 2 3", "mid-P exact"},
+    {"4 2", "Z"},
+    {"12 4", "Z corrected"},
+    {"1 3", "Byar"},
+}};
+
+const CurveStyle &style_of(analysis::OneSidedTest test) {
+  return curve_styles[static_cast<std::size_t>(test)];
+}
+
+// The E values along a curve: evenly spaced from 0, or evenly on the logarithmic axis.
+double curve_point(const analysis::LineChart &chart, std::size_t i, std::size_t points) {
+  const double share = static_cast<double>(i) / static_cast<double>(points);
+  if (chart.log_x) {
+    const double low = std::log10(chart.x_min);
+    return std::pow(10.0, low + share * (std::log10(chart.x_max) - low));
+  }
+  return chart.x_max * share;
+}
+
+// The square root's power is smooth in E; the other tests' jump where their critical count
+// steps up, so their curves take more points.
+analysis::PlotCurve power_curve(double smr, double zalpha, const analysis::LineChart &chart,
+                                const char *colour, analysis::OneSidedTest test) {
+  const bool smooth = test == analysis::OneSidedTest::sqrt;
+  analysis::PlotCurve plotted{colour, style_of(test).dashes, {}, {}};
+  const std::size_t points = smooth ? sqrt_curve_points : exact_curve_points;
   for (std::size_t i = 0; i <= points; ++i) {
-    const double E = E_max * static_cast<double>(i) / static_cast<double>(points);
+    const double E = curve_point(chart, i, points);
     plotted.x.push_back(E);
-    if (!exact) {
-      plotted.y.push_back(analysis::sqrt_power(E, smr, zalpha));
-    } else {
-      plotted.y.push_back(E > 0.0 ? analysis::exact_test_power(E, smr, zalpha) : 0.0);
-    }
+    plotted.y.push_back(smooth || E > 0.0 ? analysis::planned_power(test, E, smr, zalpha) : 0.0);
   }
   return plotted;
+}
+
+double largest(const std::vector<GivenNumber> &numbers) {
+  return std::max_element(
+             numbers.begin(), numbers.end(),
+             [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
+      ->value;
+}
+
+double smallest(const std::vector<GivenNumber> &numbers) {
+  return std::min_element(
+             numbers.begin(), numbers.end(),
+             [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
+      ->value;
+}
+
+// The title gives the test's level, which readers know, rather than its deviate: three
+// significant digits (zalpha 1.64 is a level of 0.0505).
+std::string chart_title(double zalpha) {
+  std::string shown_alpha;
+  append_number(shown_alpha, analysis::one_sided_alpha(zalpha), 3);
+  return "Power, one-sided alpha = " + shown_alpha;
 }
 
 analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
   const double zalpha = settings.design.zalpha;
   analysis::LineChart chart;
-  std::string shown_zalpha;
-  append_number(shown_zalpha, zalpha, 6);
-  chart.title = "Power of the one-sided test, zalpha = " + shown_zalpha;
+  chart.title = chart_title(zalpha);
   chart.x_label = "Expected deaths E";
   chart.y_label = "Power";
-  chart.x_max =
-      std::max_element(settings.plan.expected.begin(), settings.plan.expected.end(),
-                       [](const GivenNumber &a, const GivenNumber &b) { return a.value < b.value; })
-          ->value;
+  chart.log_x = settings.plan.log_e;
+  chart.x_min = smallest(settings.plan.expected);
+  chart.x_max = largest(settings.plan.expected);
   chart.y_max = 1.0;
+  for (const auto &E : settings.plan.expected) {
+    chart.x_marks.push_back(E.value);
+  }
+  for (const auto &power : settings.plan.power) {
+    chart.y_targets.push_back(power.value);
+  }
   for (std::size_t i = 0; i < settings.plan.smr.size(); ++i) {
     const double smr = settings.plan.smr[i].value;
     const char *colour = curve_colours[i % curve_colours.size()];
     progress.update_steps("plot", i, settings.plan.smr.size());
-    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, false));
-    chart.curves.push_back(power_curve(smr, zalpha, chart.x_max, colour, true));
+    for (const auto test : settings.design.tests) {
+      chart.curves.push_back(power_curve(smr, zalpha, chart, colour, test));
+    }
     std::string label = "SMR ";
     append_number(label, smr, 6);
-    chart.legend.push_back({label, colour, false});
+    chart.legend.push_back({label, colour, ""});
   }
-  chart.legend.push_back({"square root", style_colour, false});
-  chart.legend.push_back({"exact test", style_colour, true});
+  for (const auto test : settings.design.tests) {
+    chart.legend.push_back({style_of(test).legend, style_colour, style_of(test).dashes});
+  }
   return chart;
+}
+
+// FILE.png gets a picture at 300 dpi, any other name an SVG document.
+std::string rendered_plot(const Settings &settings, Progress &progress) {
+  const analysis::LineChart chart = power_chart(settings, progress);
+  return settings.plan.plot.ends_with(".png") ? analysis::render_png(chart)
+                                              : analysis::render_svg(chart);
 }
 
 } // namespace
@@ -162,7 +257,7 @@ int run_plan(const Settings &settings) {
   std::optional<OutputFile> plot;
   if (!settings.plan.plot.empty()) {
     plot.emplace(settings.plan.plot);
-    plot->write(analysis::render_svg(power_chart(settings, progress)));
+    plot->write(rendered_plot(settings, progress));
     plot->finish();
   }
   TableWriter writer(output, settings.format, settings.numbers);

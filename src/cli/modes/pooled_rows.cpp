@@ -94,7 +94,7 @@ std::optional<std::string> PooledRows::take(TableWriter &writer, const std::stri
     stratum.score = *score;
   }
   if (by_.empty()) {
-    write_row_cells(writer, file, record, results);
+    write_row_cells(writer, file, record, results, settings_);
     write_no_tests(writer);
     writer.end_row();
     total_.add(stratum);
@@ -146,7 +146,7 @@ void PooledRows::write_pool(TableWriter &writer, const std::vector<std::string> 
                             const analysis::PooledStrata &pool) {
   const std::string name = pool_name(labels);
   const TableRecord record = pooled_record(labels, pool.sums(), name);
-  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, name));
+  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, name), settings_);
   write_tests(writer, pool.strata().size(), pool.strata(), true);
   writer.end_row();
 }
@@ -170,7 +170,8 @@ void PooledRows::finish(TableWriter &writer) {
 void PooledRows::write_total(TableWriter &writer) {
   const std::size_t labels = by_.empty() ? carried_.size() + (with_file_ ? 1 : 0) : by_.size();
   const TableRecord record = pooled_record(total_labels(labels), total_.sums(), pool_name({}));
-  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, pool_name({})));
+  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, pool_name({})),
+                  settings_);
   write_tests(writer, total_.strata().size(), total_.strata(), total_has_scores_);
   writer.end_row();
 }

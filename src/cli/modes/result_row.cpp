@@ -2,6 +2,7 @@
 
 #include "analysis/classic_statistics.hpp"
 #include "analysis/exact_statistics.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/tables/text_number.hpp"
 
 #include <exception>
@@ -31,8 +32,46 @@ void write_optional(TableWriter &writer, const std::optional<double> &value) {
   }
 }
 
+namespace {
+
+// Whether the one-sided mid-P has its column: beside the mid-P limits, which invert it.
+bool with_mid_one_sided(const analysis::StudyDesign &design) {
+  return design.limits == analysis::LimitMethod::mid_p;
+}
+
+// The method of the limits as their columns name it; Garwood's exact limits, the default, add
+// nothing, so that the default columns keep their names.
+std::string limit_method_suffix(analysis::LimitMethod method) {
+  switch (method) {
+  case analysis::LimitMethod::mid_p:
+    return "_mid_p";
+  case analysis::LimitMethod::byar:
+    return "_byar";
+  case analysis::LimitMethod::score:
+    return "_score";
+  case analysis::LimitMethod::exact:
+    break;
+  }
+  return "";
+}
+
+// The two-sided p-value's column: p_two_sided for the central one, the default.
+std::string two_sided_name(analysis::TwoSidedMethod method) {
+  switch (method) {
+  case analysis::TwoSidedMethod::minlike:
+    return "p_two_sided_minlike";
+  case analysis::TwoSidedMethod::blaker:
+    return "p_two_sided_blaker";
+  case analysis::TwoSidedMethod::central:
+    break;
+  }
+  return "p_two_sided";
+}
+
+} // namespace
+
 void write_row_cells(TableWriter &writer, const std::string *file, const TableRecord &record,
-                     const analysis::RecordResults &results) {
+                     const analysis::RecordResults &results, const Settings &settings) {
   if (file != nullptr) {
     writer.label(*file);
   }
@@ -45,16 +84,24 @@ void write_row_cells(TableWriter &writer, const std::string *file, const TableRe
   writer.number(results.lower);
   writer.number(results.upper);
   writer.number(results.p_one_sided);
+  if (with_mid_one_sided(settings.design)) {
+    write_optional(writer, results.p_mid_one_sided);
+  }
   write_optional(writer, results.p_two_sided);
   write_optional(writer, results.p_mid_two_sided);
-  writer.number(results.zpower);
-  writer.number(results.power);
-  write_optional(writer, results.power_exact);
+  for (const analysis::OneSidedTest test : settings.design.tests) {
+    if (test == analysis::OneSidedTest::sqrt) {
+      writer.number(results.zpower);
+      writer.number(results.power);
+    } else {
+      write_optional(writer, results.power_of(test));
+    }
+  }
 }
 
 void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const analysis::RecordResults &results) {
-  write_row_cells(writer, file, record, results);
+               const analysis::RecordResults &results, const Settings &settings) {
+  write_row_cells(writer, file, record, results, settings);
   writer.end_row();
 }
 
@@ -64,24 +111,32 @@ std::string setting_text(double value) {
   return text;
 }
 
-// The figures' columns say what they were computed with: the limits their level (lower_95),
-// the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
+// The figures' columns say what they were computed with: the limits their level and method
+// (lower_95, lower_95_mid_p), the two-sided p-value its method, the power's columns zalpha and
+// the theoretical SMR (power_z1.64_smr2), each test's its name (power_mid_p_z1.64_smr2; the
+// square root's two columns keep the plain names, zpower_... and power_...).
 std::vector<std::string> result_names(const Settings &settings) {
   const analysis::StudyDesign &design = settings.design;
-  const std::string level = "_" + setting_text(design.level * 100.0);
+  const std::string level =
+      "_" + setting_text(design.level * 100.0) + limit_method_suffix(design.limits);
   const std::string power =
       "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
-  return {"O",
-          "E",
-          measure_name(settings),
-          "lower" + level,
-          "upper" + level,
-          "p_one_sided",
-          "p_two_sided",
-          "p_mid_two_sided",
-          "zpower" + power,
-          "power" + power,
-          "power_exact" + power};
+  std::vector<std::string> names{
+      "O", "E", measure_name(settings), "lower" + level, "upper" + level, "p_one_sided"};
+  if (with_mid_one_sided(design)) {
+    names.emplace_back("p_mid_one_sided");
+  }
+  names.push_back(two_sided_name(design.two_sided));
+  names.emplace_back("p_mid_two_sided");
+  for (const analysis::OneSidedTest test : design.tests) {
+    if (test == analysis::OneSidedTest::sqrt) {
+      names.push_back("zpower" + power);
+      names.push_back("power" + power);
+    } else {
+      names.push_back("power_" + std::string(analysis::test_column_word(test)) + power);
+    }
+  }
+  return names;
 }
 
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,

@@ -27,11 +27,11 @@ void write_optional(TableWriter &writer, const std::optional<double> &value);
 // The cells of a row, without its end: file is the table's name as given, or nothing when the
 // run reads a single table.
 void write_row_cells(TableWriter &writer, const std::string *file, const TableRecord &record,
-                     const analysis::RecordResults &results);
+                     const analysis::RecordResults &results, const Settings &settings);
 
 // The same, and the row's end.
 void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const analysis::RecordResults &results);
+               const analysis::RecordResults &results, const Settings &settings);
 
 // The names of the columns from O on, as write_row_cells fills them.
 std::vector<std::string> result_names(const Settings &settings);

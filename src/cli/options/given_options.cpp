@@ -1,9 +1,11 @@
 #include "cli/options/given_options.hpp"
 
 #include "analysis/planning.hpp"
+#include "analysis/power/one_sided_tests.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/tables/text_number.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cli {
@@ -56,11 +58,16 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
   const OptionText &zalpha_text = given["--zalpha"];
   const OptionText &alpha_text = given["--alpha"];
   require(!(zalpha_text.given && alpha_text.given), "give --zalpha or --alpha, not both");
+  const bool two_sided = given["--sided"].text == "2";
+  require(!two_sided || alpha_text.given,
+          "--sided 2 says how to read --alpha: give --alpha (--zalpha is the deviate itself)");
   if (alpha_text.given) {
     const double alpha = given_number("--alpha", alpha_text.text).value;
-    require(alpha >= smallest_alpha && alpha < 0.5,
-            "--alpha must be at least 1e-15 and below 0.5, found " + alpha_text.text);
-    settings.design.zalpha = -analysis::normal_quantile(alpha);
+    require(alpha >= smallest_alpha && alpha < (two_sided ? 1.0 : 0.5),
+            "--alpha must be at least 1e-15 and below " + std::string(two_sided ? "1" : "0.5") +
+                ", found " + alpha_text.text);
+    // A two-sided level puts half of it in the tail of an excess.
+    settings.design.zalpha = -analysis::normal_quantile(two_sided ? alpha / 2.0 : alpha);
   } else if (zalpha_text.given) {
     const double zalpha = given_number("--zalpha", zalpha_text.text).value;
     require(std::fabs(zalpha) <= largest_zalpha,
@@ -71,6 +78,30 @@ void settle_zalpha(Settings &settings, const GivenOptions &given) {
       settings.warnings.emplace_back("--zalpha is a normal deviate; for a level use --alpha");
     }
   }
+}
+
+void settle_tests(Settings &settings, const GivenOptions &given) {
+  if (!given.has("--test")) {
+    return;
+  }
+  const std::string &text = given["--test"].text;
+  std::vector<analysis::OneSidedTest> tests;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    const std::string name = text.substr(start, comma - start);
+    const auto test = analysis::test_named(name);
+    require(test.has_value(), "--test: unknown test \"" + name +
+                                  "\" (the tests: sqrt, exact, randomized, mid-p, z, z-cc, byar)");
+    require(std::find(tests.begin(), tests.end(), *test) == tests.end(),
+            "--test names " + name + " twice");
+    tests.push_back(*test);
+    if (comma == std::string::npos) {
+      break;
+    }
+    start = comma + 1;
+  }
+  settings.design.tests = tests;
 }
 
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode) {

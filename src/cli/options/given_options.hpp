@@ -48,8 +48,13 @@ void require_each(const std::vector<GivenNumber> &numbers, bool (*valid)(double)
 bool is_positive(double value);
 
 // The test's critical value: --zalpha itself, or from the one-sided level --alpha as
-// Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
+// Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision; with
+// --sided 2, --alpha is a two-sided level and the one-sided test takes half of it.
 void settle_zalpha(Settings &settings, const GivenOptions &given);
+
+// The one-sided tests whose power is shown, from --test: a comma-separated list of their names,
+// each once.
+void settle_tests(Settings &settings, const GivenOptions &given);
 
 // Refuses any option given that the mode does not take, naming the mode it belongs to.
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode);

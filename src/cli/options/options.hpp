@@ -34,7 +34,9 @@ struct PlanSettings {
   std::vector<GivenNumber> smr;
   std::vector<GivenNumber> expected;
   std::vector<GivenNumber> power;
-  std::string plot; // an SVG file for the power curves; empty: none
+  std::string plot;        // an SVG or PNG file for the power curves; empty: none
+  bool log_e = false;      // the plot's E on a logarithmic scale
+  bool exact_safe = false; // E_exact_safe beside E_exact
 };
 
 // How the rows of the tables are pooled, tested and compared: the columns named by their

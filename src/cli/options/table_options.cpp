@@ -5,6 +5,22 @@
 #include <algorithm>
 
 namespace cli {
+namespace {
+
+analysis::LimitMethod limit_method_named(const std::string &name) {
+  return name == "mid-p"          ? analysis::LimitMethod::mid_p
+         : name == "byar"         ? analysis::LimitMethod::byar
+         : name == "wilson-score" ? analysis::LimitMethod::score
+                                  : analysis::LimitMethod::exact;
+}
+
+analysis::TwoSidedMethod two_sided_method_named(const std::string &name) {
+  return name == "minlike"  ? analysis::TwoSidedMethod::minlike
+         : name == "blaker" ? analysis::TwoSidedMethod::blaker
+                            : analysis::TwoSidedMethod::central;
+}
+
+} // namespace
 
 namespace {
 
@@ -81,6 +97,7 @@ void settle_table(Settings &settings, const GivenOptions &given) {
     settings.design.smr_theor = numbers.front().value;
   }
   settle_zalpha(settings, given);
+  settle_tests(settings, given);
   const OptionText &level_text = given["--level"];
   if (level_text.given) {
     const double level = given_number("--level", level_text.text).value;
@@ -91,6 +108,14 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
   require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
+  settings.design.limits = limit_method_named(given["--ci"].text);
+  settings.design.two_sided = two_sided_method_named(given["--two-sided"].text);
+  require(settings.method != Method::classic ||
+              settings.design.limits == analysis::LimitMethod::exact,
+          "--method classic gives the dialogue's limits only: leave out --ci");
+  require(settings.method != Method::classic ||
+              settings.design.two_sided == analysis::TwoSidedMethod::central,
+          "--method classic gives no two-sided p-value: leave out --two-sided");
   settings.measure = given["--measure"].text == "SIR" ? Measure::sir : Measure::smr;
   settle_pooling(settings, given);
 }
@@ -112,8 +137,25 @@ std::string_view table_help_section() {
   --decimal-comma       numbers are written with a decimal comma (12,5)
   --zalpha Z            critical value of the one-sided test (default 1.64)
   --alpha A             or its level, 0 < A < 0.5: zalpha = Phi^-1(1 - A)
+  --sided 1|2           whether --alpha is one test's level or two tails'
+                        (default 1; 2 gives zalpha = Phi^-1(1 - A/2))
   --smr SMR             theoretical SMR the study should detect (default 2)
+  --test LIST           the one-sided tests whose power is shown, of sqrt, exact,
+                        randomized, mid-p, z, z-cc, byar (default sqrt,exact):
+                        power_exact_..., power_mid_p_..., power_ztest_...
   --level L             confidence level of the limits (default 0.95)
+  --ci exact|mid-p|byar|wilson-score
+                        how the limits are computed: exact: Garwood's
+                        (default); mid-p: mid-P exact, with the one-sided
+                        mid-P (p_mid_one_sided); byar: Byar's approximation;
+                        wilson-score: the score limits; all but exact name
+                        their columns (lower_95_mid_p)
+  --two-sided central|minlike|blaker
+                        how the two-sided p-value is formed: central: twice
+                        the smaller tail, p_two_sided (default); minlike: the
+                        counts no more probable than O, as R's poisson.test
+                        (p_two_sided_minlike); blaker: Blaker's
+                        (p_two_sided_blaker)
   --method exact|classic
                         exact: Garwood limits and exact Poisson tails (default);
                         classic: the dialogue's own figures, at full precision
