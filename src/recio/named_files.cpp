@@ -8,6 +8,7 @@
 #include "recio/unit_number_text.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
+#include "system/calls.hpp"
 
 #include <algorithm>
 #include <array>
@@ -128,8 +129,8 @@ bool same_identity(const struct stat &a, const struct stat &b) {
 
 bool same_file(const UnitRecord &record, const struct stat &file) {
   struct stat connected {};
-  return record.kind == UnitKind::text_file && ::fstat(record.handle, &connected) == 0 &&
-         same_identity(connected, file);
+  return record.kind == UnitKind::text_file &&
+         sys::calls().status(record.handle, &connected) == 0 && same_identity(connected, file);
 }
 
 // The regular file that standard input comes from or standard output goes to: writing it as a
@@ -137,7 +138,7 @@ bool same_file(const UnitRecord &record, const struct stat &file) {
 bool is_a_console_file(const struct stat &file) {
   for (const int handle : {console_unit.handle, console_output_record().output_handle}) {
     struct stat console {};
-    if (handle >= 0 && ::fstat(handle, &console) == 0 && S_ISREG(console.st_mode) &&
+    if (handle >= 0 && sys::calls().status(handle, &console) == 0 && S_ISREG(console.st_mode) &&
         same_identity(console, file)) {
       return true;
     }
@@ -180,7 +181,7 @@ int open_existing(const FileName &name, UnitAccess &access, OpenWays ways = Open
   for (const auto &[flags, obtained] : std::span(attempts).subspan(first, count)) {
     int handle = -1;
     do {
-      handle = ::open(name.c_str(), flags | common);
+      handle = sys::calls().open(name.c_str(), flags | common, 0);
     } while (handle < 0 && errno == EINTR);
     if (handle >= 0) {
       access = obtained;
@@ -247,7 +248,8 @@ void connect_file(int unit, const FileName &name, const struct stat *existing, O
   if (existing != nullptr) {
     handle = open_existing(name, access, open_ways(*existing, status));
   } else {
-    handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    handle =
+        sys::calls().open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {
       fail_open(open_failure_number(errno), name);
     }
@@ -274,7 +276,7 @@ void open_unit(int unit, std::string_view name_text, OpenStatus status, NameFiel
   const FileName name = given.blank() ? prompt_for_file_name(unit) : given;
   const Device device = device_named(name.view());
   struct stat file {};
-  const bool exists = device == Device::none && ::stat(name.c_str(), &file) == 0;
+  const bool exists = device == Device::none && sys::calls().path_status(name.c_str(), &file) == 0;
   check_not_connected_elsewhere(unit, name, device, exists ? &file : nullptr);
 
   if (const UnitRecord *current = find_unit(unit)) {

@@ -2,10 +2,11 @@
 
 #include "recio/console.hpp"
 #include "recio/interrupts.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/write_failure.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,7 @@ namespace {
 
 bool is_regular_file(int handle) {
   struct stat status {};
-  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+  return sys::calls().status(handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::size_t buffer_capacity_of(const UnitRecord &unit) {
@@ -31,7 +32,7 @@ std::size_t buffer_capacity_of(const UnitRecord &unit) {
 // the program holds within its text.
 void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
   struct stat status {};
-  if (::fstat(unit.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (sys::calls().status(unit.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
     return;
   }
   const auto received = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -44,7 +45,7 @@ void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
       break;
     }
   }
-  (void)::ftruncate(unit.handle, static_cast<off_t>(cut));
+  (void)sys::calls().truncate(unit.handle, static_cast<off_t>(cut));
 }
 
 // Hands the first `size` bytes of the buffer to the file at `position` and moves the rest to
@@ -52,7 +53,7 @@ void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
 // dropped, so that closing does not try them again.
 int hand_over_front(UnitRecord &unit, std::size_t size) {
   const DeferInterrupts defer;
-  const int error = write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
+  const int error = sys::write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
   if (error != 0) {
     cut_back_to_whole_records(unit, size);
     unit.buffer_fill = 0;
@@ -96,7 +97,7 @@ void make_room(UnitRecord &unit) {
 void delete_file_of(const UnitRecord &unit) {
   std::array<char, max_name_length + 1> path{};
   std::copy_n(unit.name_text.begin(), unit.name_length, path.begin());
-  ::unlink(path.data());
+  sys::calls().remove(path.data());
 }
 
 // Disconnects a connected unit. Returns 0, or the errno of a failed hand-over, which leaves
@@ -110,7 +111,7 @@ int disconnect(UnitRecord &unit, CloseStatus status) {
     end_owed_line(unit);
   }
   if (unit.handle > STDERR_FILENO) {
-    ::close(unit.handle);
+    sys::calls().close(unit.handle);
   }
   if (status == CloseStatus::delete_file && unit.kind == UnitKind::text_file) {
     delete_file_of(unit);
@@ -133,7 +134,7 @@ void begin_file_output(UnitRecord &unit) {
   }
   // Only a regular file can be cut; a device, a FIFO or a pipe takes the records as they come.
   if (is_regular_file(unit.handle) &&
-      ::ftruncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
+      sys::calls().truncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
     report_write_failure(unit, errno == EINVAL ? EBADF : errno); // EINVAL: not open for writing
   }
   unit.whole_records_end = unit.position;

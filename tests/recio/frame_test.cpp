@@ -4,7 +4,6 @@
 
 #include "recio/console.hpp"
 #include "recio/end_of_run.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"

@@ -1,5 +1,7 @@
 #include "cli/files/progress.hpp"
 
+#include "system/calls.hpp"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -16,8 +18,8 @@ unsigned percent(std::uint64_t done, std::uint64_t total) {
 } // namespace
 
 Progress::Progress()
-    : enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()),
-      last_(start_) {}
+    : enabled_(sys::calls().is_terminal(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 Progress::~Progress() { erase(); }
 
