@@ -320,29 +320,21 @@ std::size_t LineSource::request_input(char *into, std::size_t size) {
   // Input may keep the run waiting (a typed answer, a data file on a FIFO): whoever watches
   // the console sees everything up to this point first.
   hand_over_console_output();
-  for (;;) {
-    const ssize_t got = sys::calls().read(unit_.handle, into, size);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      fail_read(error_number::request_failed, unit_name());
-    }
+  const ssize_t got = sys::read_some(unit_.handle, into, size);
+  if (got < 0) {
+    fail_read(error_number::request_failed, unit_name());
   }
+  return static_cast<std::size_t>(got);
 }
 
 // Up to size bytes set aside, from the offset on, without moving past them.
 std::size_t LineSource::read_spill(char *into, std::size_t size, std::int64_t offset) {
   const auto held = static_cast<std::size_t>(unit_.spill_to - offset);
-  for (;;) {
-    const ssize_t got = sys::calls().read_at(spill_file(), into, std::min(size, held), offset);
-    if (got > 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (got == 0 || errno != EINTR) {
-      fail_read(error_number::request_failed, unit_name());
-    }
+  const ssize_t got = sys::read_some_at(spill_file(), into, std::min(size, held), offset);
+  if (got <= 0) {
+    fail_read(error_number::request_failed, unit_name());
   }
+  return static_cast<std::size_t>(got);
 }
 
 void LineSource::set_aside(const char *bytes, std::size_t size) {

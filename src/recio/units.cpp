@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,8 +101,18 @@ void delete_file_of(const UnitRecord &unit) {
   sys::calls().remove(path.data());
 }
 
+// Closes the unit's handle. Returns 0, or the errno of a failed close of a file that was
+// written, whose last bytes may then be lost (a file system that writes at the close).
+int close_handle(const UnitRecord &unit) {
+  if (unit.handle <= STDERR_FILENO) {
+    return 0;
+  }
+  const int error = sys::close_file(unit.handle);
+  return unit.kind == UnitKind::text_file && unit.writing ? error : 0;
+}
+
 // Disconnects a connected unit. Returns 0, or the errno of a failed hand-over, which leaves
-// the unit connected.
+// the unit connected, or of a failed close, which does not.
 int disconnect(UnitRecord &unit, CloseStatus status) {
   const DeferInterrupts defer;
   if (const int error = hand_over_buffer(unit); error != 0) {
@@ -110,14 +121,12 @@ int disconnect(UnitRecord &unit, CloseStatus status) {
   if (unit.kind == UnitKind::console && !unit.is_console_device) {
     end_owed_line(unit);
   }
-  if (unit.handle > STDERR_FILENO) {
-    sys::calls().close(unit.handle);
-  }
+  const int error = close_handle(unit);
   if (status == CloseStatus::delete_file && unit.kind == UnitKind::text_file) {
     delete_file_of(unit);
   }
   release_unit(unit);
-  return 0;
+  return error;
 }
 
 } // namespace
@@ -172,14 +181,16 @@ void close_unit(int unit_number, CloseStatus status) {
   if (unit == nullptr) {
     return;
   }
+  const std::string name(unit->name()); // the unit is released even when its close fails
   if (const int error = disconnect(*unit, status); error != 0) {
-    report_io_error(write_failure_number(error), StatementKind::close, unit->name());
+    report_io_error(write_failure_number(error), StatementKind::close, name);
   }
 }
 
 bool close_unit_at_end_of_run(UnitRecord &unit) {
+  const std::string name(unit.name());
   if (const int error = disconnect(unit, CloseStatus::keep); error != 0) {
-    write_io_error_report(write_failure_number(error), StatementKind::close, unit.name());
+    write_io_error_report(write_failure_number(error), StatementKind::close, name);
     return false;
   }
   return true;

@@ -7,8 +7,20 @@
 namespace sys {
 namespace {
 
-// Whether a failed call is to be made again: after a signal.
-bool worth_again(int /*handle*/, Readiness /*readiness*/) { return errno == EINTR; }
+// Whether a failed call is to be made again: after a signal at once, and when the handle was
+// not ready (EAGAIN: a handle left non-blocking by another program that shares it) once it is.
+bool worth_again(int handle, Readiness readiness) {
+  if (errno == EINTR) {
+    return true;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    const int error = errno;
+    (void)calls().wait_ready(handle, readiness, -1);
+    errno = error;
+    return true;
+  }
+  return false;
+}
 
 } // namespace
 

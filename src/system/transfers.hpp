@@ -1,5 +1,6 @@
-// Whole transfers over the table of calls: a write that continues after short writes, and a
-// read or open that an interrupted call does not end.
+// Whole transfers over the table of calls: a write that continues after short writes, a read
+// or open that an interrupted call does not end, and a read or write whose handle is not ready
+// (EAGAIN, a handle left non-blocking by another program sharing it) made again once it is.
 //
 // Owns the complete-write loop of both faces; called by recio and the command line.
 #pragma once

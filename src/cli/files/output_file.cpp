@@ -70,15 +70,14 @@ std::string temporary_pattern(const std::string &target) {
 // The permissions a newly created file gets: 0666 less the process's umask.
 mode_t new_file_mode() { return 0666 & ~sys::calls().creation_mask(); }
 
-// The replaced file's owner, group and mode for the new one, as far as the user may give them
-// (as sort -o keeps them): an owner that only the superuser may give, or a group the user is
-// not in, is left as it comes. The mode goes last, as a change of owner may clear set-user-ID.
-void take_owner_and_mode(int fd, const struct stat &replaced) {
+// The replaced file's owner and group for the new one, as far as the user may give them (as
+// sort -o keeps them): an owner that only the superuser may give, or a group the user is not
+// in, is left as it comes.
+void take_owner(int fd, const struct stat &replaced) {
   if (sys::calls().set_owner(fd, replaced.st_uid, replaced.st_gid) != 0 &&
       sys::calls().set_owner(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
     // the user's own group stays
   }
-  sys::calls().set_mode(fd, replaced.st_mode & 07777);
 }
 
 // Writes all the bytes; false, with errno set, when the file takes no more.
@@ -102,6 +101,9 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
   // that names none); where a regular file's temporary file goes, the links' text says.
   struct stat status {};
   const bool exists = sys::calls().path_status(path.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) {
+    throw CommandLineError(path + ": cannot write: " + system_message());
+  }
   if (exists && S_ISDIR(status.st_mode)) {
     throw CommandLineError(path + ": cannot write to a folder");
   }
@@ -114,17 +116,27 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
     return;
   }
   target_ = follow_final_links(path);
-  if (!exists) {
-    way_ = Way::replace;
-    open_temporary_beside(target_);
-    sys::calls().set_mode(fd_, new_file_mode());
-  } else if (status.st_nlink > 1) {
-    way_ = Way::copy_into;
-    open_temporary_beside(target_);
-  } else {
-    way_ = Way::replace;
-    open_temporary_beside(target_);
-    take_owner_and_mode(fd_, status);
+  way_ = exists && status.st_nlink > 1 ? Way::copy_into : Way::replace;
+  open_temporary_beside(target_);
+  if (way_ == Way::replace) {
+    try {
+      give_mode(exists ? &status : nullptr);
+    } catch (const CommandLineError &) {
+      discard();
+      throw;
+    }
+  }
+}
+
+// The new file's mode: the replaced file's, or a new file's (0666 less the umask); its owner
+// and group go first, as a change of owner may clear set-user-ID.
+void OutputFile::give_mode(const struct stat *replaced) {
+  if (replaced != nullptr) {
+    take_owner(fd_, *replaced);
+  }
+  const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : new_file_mode();
+  if (sys::calls().set_mode(fd_, mode) != 0) {
+    fail("set its mode");
   }
 }
 
@@ -143,14 +155,33 @@ void OutputFile::open_temporary_beside(const std::string &target) {
 }
 
 OutputFile::~OutputFile() {
-  if (way_ == Way::standard_output) {
-    return;
+  if (way_ != Way::standard_output) {
+    discard();
   }
-  sys::calls().close(fd_);
+}
+
+// Closes the file, if it is still open, and removes the temporary file unless it has become
+// the file itself.
+void OutputFile::discard() {
+  if (fd_ >= 0) {
+    sys::calls().close(fd_);
+    fd_ = -1;
+  }
   if (!temporary_path_.empty() && !(committed_ && way_ == Way::replace)) {
     sys::calls().remove(temporary_path_.c_str());
   }
   stop_watching_temporary_file(watched_slot_);
+  watched_slot_ = -1;
+}
+
+// A file system may write at the close, and fail there: the file is named only after it.
+void OutputFile::close_written() {
+  const int error = sys::close_file(fd_);
+  fd_ = -1;
+  if (error != 0) {
+    errno = error;
+    fail("write");
+  }
 }
 
 void OutputFile::fail(const std::string &what) const {
@@ -173,6 +204,9 @@ void OutputFile::finish() {
 
 void OutputFile::commit() {
   finish();
+  if (way_ == Way::replace || way_ == Way::write_through) {
+    close_written();
+  }
   if (way_ == Way::replace && sys::calls().rename(temporary_path_.c_str(), target_.c_str()) != 0) {
     fail("rename the temporary file to it");
   }
