@@ -18,9 +18,17 @@ int open_memory() { return ::memfd_create("smrpower-line", MFD_CLOEXEC); }
 int check_handle(int handle) { return ::fcntl(handle, F_GETFD) == -1 ? -1 : 0; }
 
 int wait_until_ready(int handle, Readiness readiness, int timeout_ms) {
-  pollfd ready{handle, static_cast<short>(readiness == Readiness::readable ? POLLIN : POLLOUT), 0};
+  const short wanted = readiness == Readiness::readable ? POLLIN : POLLOUT;
+  pollfd ready{handle, wanted, 0};
   const int count = ::poll(&ready, 1, timeout_ms);
-  return count <= 0 ? count : 1; // an error or a hang-up counts as ready: the call then says
+  if (count <= 0) {
+    return count;
+  }
+  if ((ready.revents & wanted) == 0) {
+    errno = EPIPE; // in error or hung up: nothing can be read or written
+    return -1;
+  }
+  return 1;
 }
 
 mode_t current_creation_mask() {

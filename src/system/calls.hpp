@@ -53,7 +53,8 @@ struct Calls {
   // Makes `onto` a second handle of `handle`'s file.
   int (*duplicate)(int handle, int onto);
   // Waits up to timeout_ms (-1: without end) until the handle can be read or written without
-  // waiting: 1 when it can, 0 when the time passed, -1 on failure.
+  // waiting: 1 when it can, 0 when the time passed, -1 on failure or when the handle is in
+  // error or hung up.
   int (*wait_ready)(int handle, Readiness readiness, int timeout_ms);
 
   // The process's file-creation mask.

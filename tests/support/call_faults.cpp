@@ -92,6 +92,13 @@ const sys::Calls faulting{
     .creation_mask = sys::native_calls().creation_mask,
 };
 
+// The faulting table, counting into the ledger, with the calling thread as the main thread.
+const sys::Calls &faulting_calls(CallLedger &ledger) {
+  active_ledger = &ledger;
+  main_thread = ::pthread_self();
+  return faulting;
+}
+
 } // namespace
 
 const char *call_name(Call call) {
@@ -128,8 +135,7 @@ CallLedger &shared_call_ledger() {
   return *ledger;
 }
 
-FaultingCalls::FaultingCalls(CallLedger &ledger)
-    : override_((active_ledger = &ledger, main_thread = ::pthread_self(), faulting)) {}
+FaultingCalls::FaultingCalls(CallLedger &ledger) : override_(faulting_calls(ledger)) {}
 
 FaultingCalls::~FaultingCalls() = default;
 
