@@ -7,11 +7,13 @@
 #include "cli/options/options.hpp"
 #include "cli/tables/error_line.hpp"
 #include "signals/interrupts.hpp"
+#include "system/transfers.hpp"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string_view>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -19,8 +21,8 @@ namespace {
 constexpr int error_status = 2;
 
 int print_to_stdout(const std::string &text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fputs("smrpower: cannot write to standard output\n", stderr);
+  if (sys::write_all(STDOUT_FILENO, text) != 0) {
+    write_error_line(stderr, "cannot write to standard output");
     return error_status;
   }
   return 0;

@@ -3,6 +3,7 @@
 #include "numbers/free_format_number.hpp"
 #include "recio/regular_file_handle.hpp"
 #include "stats/evaluate_record.hpp"
+#include "system/calls.hpp"
 
 #include <algorithm>
 #include <array>
@@ -147,7 +148,8 @@ void read_ahead() {
   bool too_long = false; // the unfinished line outgrew longest_line and was dropped
   std::int64_t offset = 0;
   for (;;) {
-    const ssize_t count = pread(current_run.handle, file_bytes.data() + held, read_size, offset);
+    const ssize_t count =
+        sys::calls().read_at(current_run.handle, file_bytes.data() + held, read_size, offset);
     if (count <= 0) {
       if (held > 0 || too_long) {
         publish_line(std::string_view(file_bytes.data(), held), too_long, line_number);

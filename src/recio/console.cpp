@@ -1,9 +1,10 @@
 #include "recio/console.hpp"
 
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/write_failure.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <poll.h>
 #include <unistd.h>
 
 namespace recio {
@@ -70,7 +70,7 @@ std::size_t held_size() { return static_cast<std::size_t>(held_fill); }
 int write_held_output() {
   handing_over = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const int error = write_all(held_handle, held.data(), held_size());
+  const int error = sys::write_all(held_handle, held.data(), held_size());
   held_fill = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   handing_over = 0;
@@ -131,17 +131,18 @@ void put(int handle, std::string_view bytes) {
       hold(bytes);
       return;
     }
-    end_run_on_failure(write_all(handle, bytes));
+    end_run_on_failure(sys::write_all(handle, bytes));
     return;
   }
   hand_over_console_output();
-  (void)write_all(handle, bytes);
+  (void)sys::write_all(handle, bytes);
 }
 
 } // namespace
 
 void connect_console(int input_handle, int output_handle) {
-  const bool interactive = is_terminal(input_handle) && is_terminal(output_handle);
+  const bool interactive =
+      sys::calls().is_terminal(input_handle) == 1 && sys::calls().is_terminal(output_handle) == 1;
   output_is_separate = !interactive;
   console_unit = make_console_record(input_handle, output_handle, interactive);
   console_output_unit = UnitRecord{};
@@ -187,13 +188,12 @@ void hand_over_console_output_in_interrupt() {
   std::size_t done = 0;
   const std::size_t size = held_size();
   while (done < size) {
-    pollfd ready{held_handle, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) {
+    if (sys::calls().wait_ready(held_handle, sys::Readiness::writable, 0) != 1) {
       return; // nobody takes it now: the run ends without it
     }
     // A pipe that is ready takes at least PIPE_BUF bytes without waiting.
     const std::size_t piece = std::min<std::size_t>(size - done, PIPE_BUF);
-    const ssize_t written = ::write(held_handle, held.data() + done, piece);
+    const ssize_t written = sys::calls().write(held_handle, held.data() + done, piece);
     if (written <= 0) {
       return;
     }

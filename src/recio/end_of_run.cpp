@@ -2,10 +2,10 @@
 
 #include "recio/console.hpp"
 #include "recio/interrupts.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
+#include "system/calls.hpp"
 
 #include <array>
 #include <cerrno>
@@ -22,11 +22,12 @@ namespace {
 void occupy_closed_standard_handles() {
   constexpr std::array handles{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   for (const int handle : handles) {
-    if (::fcntl(handle, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", handle == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (sys::calls().check_open(handle) == -1 && errno == EBADF) {
+      const int opened =
+          sys::calls().open("/dev/null", handle == STDIN_FILENO ? O_WRONLY : O_RDONLY, 0);
       if (opened >= 0 && opened != handle) {
-        ::dup2(opened, handle);
-        ::close(opened);
+        sys::calls().duplicate(opened, handle);
+        sys::calls().close(opened);
       }
     }
   }
@@ -37,7 +38,7 @@ void occupy_closed_standard_handles() {
 void runtime_startup() {
   occupy_closed_standard_handles();
   connect_console(STDIN_FILENO, STDOUT_FILENO);
-  if (!is_terminal(STDOUT_FILENO)) {
+  if (sys::calls().is_terminal(STDOUT_FILENO) != 1) {
     hold_console_output();
   }
   set_before_report_step(&hand_over_console_output_before_report);

@@ -1,8 +1,8 @@
 #include "recio/interrupts.hpp"
 
 #include "recio/console.hpp"
-#include "recio/platform.hpp"
 #include "recio/unit_table.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -22,15 +22,15 @@ std::int32_t rows_to_hand_over(const UnitRecord &unit, bool console_reader_gone)
   return unit.record_end;
 }
 
-// Only async-signal-safe calls: pwrite, write and poll. Every buffer holds whole records up to
-// its record_end here, since no deferral is on.
+// Only async-signal-safe calls: pwrite, write and poll, through the table of calls. Every buffer
+// holds whole records up to its record_end here, since no deferral is on.
 void hand_over_records(int signal_number) {
   const bool console_reader_gone = signal_number == SIGPIPE && console_hand_over_in_progress();
   for_each_connected_unit([console_reader_gone](int, const UnitRecord &unit) {
     const std::int32_t size = rows_to_hand_over(unit, console_reader_gone);
     if (unit.kind == UnitKind::text_file && unit.writing && size > 0) {
-      (void)write_all_at(unit.handle, unit.buffer.data(), static_cast<std::size_t>(size),
-                         unit.position);
+      (void)sys::write_all_at(unit.handle, unit.buffer.data(), static_cast<std::size_t>(size),
+                              unit.position);
     }
     return true;
   });

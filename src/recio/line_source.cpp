@@ -1,16 +1,16 @@
 #include "recio/line_source.hpp"
 
 #include "recio/console.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_number_text.hpp"
 #include "recio/unit_table.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace recio {
 
@@ -39,7 +39,8 @@ UnitRecord &input_record(int unit) {
 
 LineSource::LineSource(UnitRecord &unit, bool announce_finished_lines)
     : unit_(unit), console_(&unit == &console_unit),
-      terminal_(console_ && is_terminal(unit.handle)), announce_(announce_finished_lines) {}
+      terminal_(console_ && sys::calls().is_terminal(unit.handle) == 1),
+      announce_(announce_finished_lines) {}
 
 void LineSource::settle_console_output() {
   if (console_) {
@@ -308,7 +309,7 @@ std::size_t LineSource::request(std::size_t at, std::size_t size) {
     unit_.spill_from += static_cast<std::int64_t>(got);
     if (unit_.spill_from == unit_.spill_to) {
       unit_.spill_from = unit_.spill_to = 0;
-      (void)::ftruncate(spill_file(), 0);
+      (void)sys::calls().truncate(spill_file(), 0);
     }
     return got;
   }
@@ -319,33 +320,25 @@ std::size_t LineSource::request_input(char *into, std::size_t size) {
   // Input may keep the run waiting (a typed answer, a data file on a FIFO): whoever watches
   // the console sees everything up to this point first.
   hand_over_console_output();
-  for (;;) {
-    const ssize_t got = ::read(unit_.handle, into, size);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      fail_read(error_number::request_failed, unit_name());
-    }
+  const ssize_t got = sys::read_some(unit_.handle, into, size);
+  if (got < 0) {
+    fail_read(error_number::request_failed, unit_name());
   }
+  return static_cast<std::size_t>(got);
 }
 
 // Up to size bytes set aside, from the offset on, without moving past them.
 std::size_t LineSource::read_spill(char *into, std::size_t size, std::int64_t offset) {
   const auto held = static_cast<std::size_t>(unit_.spill_to - offset);
-  for (;;) {
-    const ssize_t got = ::pread(spill_file(), into, std::min(size, held), offset);
-    if (got > 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (got == 0 || errno != EINTR) {
-      fail_read(error_number::request_failed, unit_name());
-    }
+  const ssize_t got = sys::read_some_at(spill_file(), into, std::min(size, held), offset);
+  if (got <= 0) {
+    fail_read(error_number::request_failed, unit_name());
   }
+  return static_cast<std::size_t>(got);
 }
 
 void LineSource::set_aside(const char *bytes, std::size_t size) {
-  if (size > 0 && write_all_at(spill_file(), bytes, size, unit_.spill_to) != 0) {
+  if (size > 0 && sys::write_all_at(spill_file(), bytes, size, unit_.spill_to) != 0) {
     report_io_error(error_number::no_memory, StatementKind::none, "");
   }
   unit_.spill_to += static_cast<std::int64_t>(size);
@@ -355,7 +348,7 @@ void LineSource::set_aside(const char *bytes, std::size_t size) {
 int LineSource::spill_file() {
   static int file = -1;
   if (file < 0) {
-    file = open_memory_file();
+    file = sys::calls().open_memory_file();
     if (file < 0) {
       report_io_error(error_number::no_memory, StatementKind::none, "");
     }

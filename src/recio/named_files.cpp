@@ -8,6 +8,8 @@
 #include "recio/unit_number_text.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -122,14 +124,26 @@ FileName prompt_for_file_name(int unit) {
   }
 }
 
+// Whether a file of the name exists, and its status. A name whose status cannot be had for
+// another reason than its absence ends the run, as its open would.
+bool file_exists(const FileName &name, struct stat &file) {
+  if (sys::calls().path_status(name.c_str(), &file) == 0) {
+    return true;
+  }
+  if (errno != ENOENT) {
+    fail_open(open_failure_number(errno), name);
+  }
+  return false;
+}
+
 bool same_identity(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool same_file(const UnitRecord &record, const struct stat &file) {
   struct stat connected {};
-  return record.kind == UnitKind::text_file && ::fstat(record.handle, &connected) == 0 &&
-         same_identity(connected, file);
+  return record.kind == UnitKind::text_file &&
+         sys::calls().status(record.handle, &connected) == 0 && same_identity(connected, file);
 }
 
 // The regular file that standard input comes from or standard output goes to: writing it as a
@@ -137,7 +151,7 @@ bool same_file(const UnitRecord &record, const struct stat &file) {
 bool is_a_console_file(const struct stat &file) {
   for (const int handle : {console_unit.handle, console_output_record().output_handle}) {
     struct stat console {};
-    if (handle >= 0 && ::fstat(handle, &console) == 0 && S_ISREG(console.st_mode) &&
+    if (handle >= 0 && sys::calls().status(handle, &console) == 0 && S_ISREG(console.st_mode) &&
         same_identity(console, file)) {
       return true;
     }
@@ -178,10 +192,7 @@ int open_existing(const FileName &name, UnitAccess &access, OpenWays ways = Open
   const std::size_t count = ways == OpenWays::any ? 3 : 1;
   int error = 0;
   for (const auto &[flags, obtained] : std::span(attempts).subspan(first, count)) {
-    int handle = -1;
-    do {
-      handle = ::open(name.c_str(), flags | common);
-    } while (handle < 0 && errno == EINTR);
+    const int handle = sys::open_file(name.c_str(), flags | common);
     if (handle >= 0) {
       access = obtained;
       return handle;
@@ -247,7 +258,7 @@ void connect_file(int unit, const FileName &name, const struct stat *existing, O
   if (existing != nullptr) {
     handle = open_existing(name, access, open_ways(*existing, status));
   } else {
-    handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    handle = sys::open_file(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {
       fail_open(open_failure_number(errno), name);
     }
@@ -274,7 +285,7 @@ void open_unit(int unit, std::string_view name_text, OpenStatus status, NameFiel
   const FileName name = given.blank() ? prompt_for_file_name(unit) : given;
   const Device device = device_named(name.view());
   struct stat file {};
-  const bool exists = device == Device::none && ::stat(name.c_str(), &file) == 0;
+  const bool exists = device == Device::none && file_exists(name, file);
   check_not_connected_elsewhere(unit, name, device, exists ? &file : nullptr);
 
   if (const UnitRecord *current = find_unit(unit)) {

@@ -1,6 +1,7 @@
 #include "recio/regular_file_handle.hpp"
 
 #include "recio/unit_table.hpp"
+#include "system/calls.hpp"
 
 #include <sys/stat.h>
 
@@ -13,7 +14,7 @@ int regular_file_handle(int unit_number) {
     return -1;
   }
   struct stat status {};
-  if (fstat(unit->handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (sys::calls().status(unit->handle, &status) != 0 || !S_ISREG(status.st_mode)) {
     return -1;
   }
   return unit->handle;

@@ -1,7 +1,7 @@
 #include "recio/runtime_error.hpp"
 
-#include "recio/platform.hpp"
 #include "recio/unit_record.hpp"
+#include "system/transfers.hpp"
 
 #include <array>
 #include <cstdio>
@@ -77,7 +77,7 @@ bool names_a_unit(StatementKind kind) {
 }
 
 // The report goes out in pieces; a failure to write standard error changes nothing.
-void put_error_text(std::string_view text) { (void)write_all(STDERR_FILENO, text); }
+void put_error_text(std::string_view text) { (void)sys::write_all(STDERR_FILENO, text); }
 
 bool is_control_character(char c) {
   const auto byte = static_cast<unsigned char>(c);

@@ -2,14 +2,16 @@
 
 #include "recio/console.hpp"
 #include "recio/interrupts.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/write_failure.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ namespace {
 
 bool is_regular_file(int handle) {
   struct stat status {};
-  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+  return sys::calls().status(handle, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::size_t buffer_capacity_of(const UnitRecord &unit) {
@@ -31,7 +33,7 @@ std::size_t buffer_capacity_of(const UnitRecord &unit) {
 // the program holds within its text.
 void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
   struct stat status {};
-  if (::fstat(unit.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (sys::calls().status(unit.handle, &status) != 0 || !S_ISREG(status.st_mode)) {
     return;
   }
   const auto received = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -44,7 +46,7 @@ void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
       break;
     }
   }
-  (void)::ftruncate(unit.handle, static_cast<off_t>(cut));
+  (void)sys::calls().truncate(unit.handle, static_cast<off_t>(cut));
 }
 
 // Hands the first `size` bytes of the buffer to the file at `position` and moves the rest to
@@ -52,7 +54,7 @@ void cut_back_to_whole_records(const UnitRecord &unit, std::size_t size) {
 // dropped, so that closing does not try them again.
 int hand_over_front(UnitRecord &unit, std::size_t size) {
   const DeferInterrupts defer;
-  const int error = write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
+  const int error = sys::write_all_at(unit.handle, unit.buffer.data(), size, unit.position);
   if (error != 0) {
     cut_back_to_whole_records(unit, size);
     unit.buffer_fill = 0;
@@ -96,11 +98,21 @@ void make_room(UnitRecord &unit) {
 void delete_file_of(const UnitRecord &unit) {
   std::array<char, max_name_length + 1> path{};
   std::copy_n(unit.name_text.begin(), unit.name_length, path.begin());
-  ::unlink(path.data());
+  sys::calls().remove(path.data());
+}
+
+// Closes the unit's handle. Returns 0, or the errno of a failed close of a file that was
+// written, whose last bytes may then be lost (a file system that writes at the close).
+int close_handle(const UnitRecord &unit) {
+  if (unit.handle <= STDERR_FILENO) {
+    return 0;
+  }
+  const int error = sys::close_file(unit.handle);
+  return unit.kind == UnitKind::text_file && unit.writing ? error : 0;
 }
 
 // Disconnects a connected unit. Returns 0, or the errno of a failed hand-over, which leaves
-// the unit connected.
+// the unit connected, or of a failed close, which does not.
 int disconnect(UnitRecord &unit, CloseStatus status) {
   const DeferInterrupts defer;
   if (const int error = hand_over_buffer(unit); error != 0) {
@@ -109,14 +121,12 @@ int disconnect(UnitRecord &unit, CloseStatus status) {
   if (unit.kind == UnitKind::console && !unit.is_console_device) {
     end_owed_line(unit);
   }
-  if (unit.handle > STDERR_FILENO) {
-    ::close(unit.handle);
-  }
+  const int error = close_handle(unit);
   if (status == CloseStatus::delete_file && unit.kind == UnitKind::text_file) {
     delete_file_of(unit);
   }
   release_unit(unit);
-  return 0;
+  return error;
 }
 
 } // namespace
@@ -133,7 +143,7 @@ void begin_file_output(UnitRecord &unit) {
   }
   // Only a regular file can be cut; a device, a FIFO or a pipe takes the records as they come.
   if (is_regular_file(unit.handle) &&
-      ::ftruncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
+      sys::calls().truncate(unit.handle, static_cast<off_t>(unit.position)) != 0) {
     report_write_failure(unit, errno == EINVAL ? EBADF : errno); // EINVAL: not open for writing
   }
   unit.whole_records_end = unit.position;
@@ -171,14 +181,16 @@ void close_unit(int unit_number, CloseStatus status) {
   if (unit == nullptr) {
     return;
   }
+  const std::string name(unit->name()); // the unit is released even when its close fails
   if (const int error = disconnect(*unit, status); error != 0) {
-    report_io_error(write_failure_number(error), StatementKind::close, unit->name());
+    report_io_error(write_failure_number(error), StatementKind::close, name);
   }
 }
 
 bool close_unit_at_end_of_run(UnitRecord &unit) {
+  const std::string name(unit.name());
   if (const int error = disconnect(unit, CloseStatus::keep); error != 0) {
-    write_io_error_report(write_failure_number(error), StatementKind::close, unit.name());
+    write_io_error_report(write_failure_number(error), StatementKind::close, name);
     return false;
   }
   return true;

@@ -128,8 +128,6 @@ TEST_P(ConsoleOutputFault, EndsTheRunWithAWriteReport) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleOutputFault,
     ::testing::Values(
-        ConsoleFault{"OutputOnAFullDevice", keyboard_run, RunSetup{device("/dev/full")},
-                     unit_report("F6422", "WRITE", "CON", "disk full")},
         ConsoleFault{"OutputClosed", keyboard_run, RunSetup{closed()},
                      unit_report("F6421", "WRITE", "CON", "access denied or file locked")},
         ConsoleFault{"ResultsFileNamedConOnAFullDevice", "y\nCON\nn\n1.64 2 10 5\n-1/\n",

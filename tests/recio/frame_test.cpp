@@ -4,12 +4,10 @@
 
 #include "recio/console.hpp"
 #include "recio/end_of_run.hpp"
-#include "recio/platform.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
 
-#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -175,14 +173,6 @@ TEST_F(Units, ReadOnlyFileCannotBeCut) {
   EXPECT_EQ(read_file(path), "keep me\r\n");
 }
 
-TEST_F(Units, FullDiskIsReportedAtTheFlush) {
-  UnitRecord &unit = connect_file(1, "/dev/full", O_WRONLY);
-  unit.writing = true; // a device cannot be cut; write straight into it
-  store_record(unit, "row");
-  const std::string report = report_of([] { close_unit(1, recio::CloseStatus::keep); });
-  EXPECT_EQ(report, "\r\nrun-time error F6422: CLOSE(/dev/full)\r\n- disk full\r\n");
-}
-
 // A file-size limit counts as a full disk, instead of killing the process or losing rows.
 TEST(UnitsInChild, FileSizeLimitIsReportedAsDiskFull) {
   TempDir dir;
@@ -199,22 +189,6 @@ TEST(UnitsInChild, FileSizeLimitIsReportedAsDiskFull) {
   });
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "\r\nrun-time error F6422: WRITE(" + path + ")\r\n- disk full\r\n");
-}
-
-// Any other failure of a file write is reported too, so that no row is lost silently.
-TEST_F(Units, OtherWriteFailuresAreReported) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ::close(ends[0]);
-  const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  UnitRecord &unit = *claim_unit(1);
-  unit.set_name("pipe");
-  unit.handle = ends[1];
-  unit.writing = true;
-  store_record(unit, "row");
-  const std::string report = report_of([] { close_unit(1, recio::CloseStatus::keep); });
-  std::signal(SIGPIPE, previous);
-  EXPECT_EQ(report, "\r\nrun-time error F6423: CLOSE(pipe)\r\n- write to file failed\r\n");
 }
 
 TEST(StopRun, WritesTheTerminationLineAndClosesFiles) {

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -38,6 +39,9 @@ public:
 private:
   enum class Way { standard_output, write_through, replace, copy_into };
   void open_temporary_beside(const std::string &target);
+  void give_mode(const struct stat *replaced);
+  void discard();
+  void close_written();
   void copy_into_target();
   [[noreturn]] void fail(const std::string &what) const;
   std::string path_;           // as the user gave it, for messages

@@ -1,6 +1,7 @@
 #include "cli/files/progress.hpp"
 
 #include "cli/tables/error_line.hpp"
+#include "system/calls.hpp"
 
 #include <cstdio>
 #include <unistd.h>
@@ -18,8 +19,8 @@ unsigned percent(std::uint64_t done, std::uint64_t total) {
 } // namespace
 
 Progress::Progress()
-    : enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()),
-      last_(start_) {}
+    : enabled_(sys::calls().is_terminal(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 Progress::~Progress() { erase(); }
 

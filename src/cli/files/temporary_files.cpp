@@ -1,10 +1,11 @@
 #include "cli/files/temporary_files.hpp"
 
+#include "system/calls.hpp"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -47,7 +48,7 @@ void stop_watching_temporary_file(int slot) {
 void remove_temporary_files(int /*signal_number*/) {
   for (const WatchedFile &file : watched_files) {
     if (file.in_use.load()) {
-      ::unlink(file.path);
+      sys::calls().remove(file.path);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "cli/tables/input_errors.hpp"
 #include "cli/tables/table_reader.hpp"
 #include "cli/tables/table_writer.hpp"
+#include "system/calls.hpp"
 
 #include <array>
 #include <chrono>
@@ -70,7 +71,7 @@ public:
     writer_.finish();
     output_.commit();
     progress_.erase();
-    if (::isatty(STDERR_FILENO) == 1) {
+    if (sys::calls().is_terminal(STDERR_FILENO) == 1) {
       std::fprintf(stderr, "smrpower: %llu records: %llu excess (O > E), %llu deficit (O < E)\n",
                    static_cast<unsigned long long>(counts_.records),
                    static_cast<unsigned long long>(counts_.excess),

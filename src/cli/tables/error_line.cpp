@@ -1,5 +1,7 @@
 #include "cli/tables/error_line.hpp"
 
+#include "system/transfers.hpp"
+
 namespace cli {
 namespace {
 
@@ -31,9 +33,12 @@ std::string error_line(std::string_view message) {
   return "smrpower: " + with_control_bytes_shown(message) + "\n";
 }
 
+// The line goes to the stream's handle through the table of calls, after whatever the stream
+// holds; a failure to write it changes nothing.
 void write_error_line(std::FILE *stream, std::string_view message) {
   const std::string line = error_line(message);
-  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+  (void)sys::write_all(fileno(stream), line);
 }
 
 } // namespace cli

@@ -1,6 +1,8 @@
 #include "cli/tables/line_reader.hpp"
 
 #include "cli/command_line_error.hpp"
+#include "system/calls.hpp"
+#include "system/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,24 +28,24 @@ LineReader::LineReader(const std::string &path)
   if (path == "-") {
     fd_ = STDIN_FILENO;
   } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = sys::open_file(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
       throw CommandLineError(path + ": cannot open: " + system_message());
     }
     owns_fd_ = true;
   }
   struct stat status {};
-  if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (sys::calls().status(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
     size_ = static_cast<std::uint64_t>(status.st_size);
   } else if (owns_fd_ && S_ISDIR(status.st_mode)) {
-    ::close(fd_);
+    sys::calls().close(fd_);
     throw CommandLineError(path + ": cannot read: it is a directory");
   }
 }
 
 LineReader::~LineReader() {
   if (owns_fd_) {
-    ::close(fd_);
+    sys::calls().close(fd_);
   }
 }
 
@@ -59,20 +61,16 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  for (;;) {
-    const ssize_t count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (count > 0) {
-      end_ += static_cast<std::size_t>(count);
-      return true;
-    }
-    if (count == 0) {
-      at_end_ = true;
-      return false;
-    }
-    if (errno != EINTR) {
-      throw CommandLineError(name_ + ": cannot read: " + system_message());
-    }
+  const ssize_t count = sys::read_some(fd_, buffer_.data() + end_, buffer_.size() - end_);
+  if (count < 0) {
+    throw CommandLineError(name_ + ": cannot read: " + system_message());
   }
+  if (count == 0) {
+    at_end_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(count);
+  return true;
 }
 
 void LineReader::skip_byte_order_mark() {
