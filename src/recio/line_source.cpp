@@ -41,6 +41,9 @@ LineSource::LineSource(UnitRecord &unit, bool announce_finished_lines)
     : unit_(unit), console_(&unit == &console_unit),
       terminal_(console_ && is_terminal(unit.handle)), announce_(announce_finished_lines) {}
 
+LineSource::LineSource(UnitRecord &lines, ByteRequests &requests)
+    : unit_(lines), requests_(&requests), console_(false), terminal_(false), announce_(false) {}
+
 void LineSource::settle_console_output() {
   if (console_) {
     settle_console_line_before_read();
@@ -316,6 +319,9 @@ std::size_t LineSource::request(std::size_t at, std::size_t size) {
 }
 
 std::size_t LineSource::request_input(char *into, std::size_t size) {
+  if (requests_ != nullptr) {
+    return requests_->request(into, size);
+  }
   // Input may keep the run waiting (a typed answer, a data file on a FIFO): whoever watches
   // the console sees everything up to this point first.
   hand_over_console_output();
