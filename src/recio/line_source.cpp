@@ -50,15 +50,11 @@ void LineSource::settle_console_output() {
   }
 }
 
-int LineSource::peek() {
+int LineSource::peek_after_request() {
   if (!ensure_byte()) {
     return end_of_input_mark;
   }
-  const char c = unit_.buffer[position()];
-  if (c == '\r' || c == '\n') {
-    return line_end_mark;
-  }
-  return static_cast<unsigned char>(c);
+  return byte_class(unit_.buffer[position()]);
 }
 
 bool LineSource::finish_line() {

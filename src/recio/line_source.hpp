@@ -70,7 +70,12 @@ public:
 
   // The next byte of the line's data (0 to 255), line_end_mark at the line's carriage return
   // or line feed, or end_of_input_mark. Makes a request when the buffer is used up.
-  int peek();
+  int peek() {
+    if (byte_at_hand()) {
+      return byte_class(unit_.buffer[position()]);
+    }
+    return peek_after_request();
+  }
   // Passes the byte that peek returned; not for a line end.
   void take() { ++unit_.read_position; }
   // Passes the rest of the line and its line feed. False if the input ends first.
@@ -88,6 +93,15 @@ public:
   std::string_view unit_name() const { return unit_.name(); }
 
 private:
+  // A byte of the buffer that can be taken as it stands: in a file or on a terminal, until the
+  // buffer is used up; the console from a pipe looks at the start of each line first.
+  bool byte_at_hand() const {
+    return !(console_ && !terminal_) && !unit_.at_end && position() < fill();
+  }
+  static int byte_class(char c) {
+    return c == '\r' || c == '\n' ? line_end_mark : static_cast<unsigned char>(c);
+  }
+  int peek_after_request();
   bool ensure_byte();
   bool request_file_block();
   bool request_terminal_line();

@@ -77,11 +77,11 @@ std::optional<float> plain_value(const CollectedValue &collected, const FreeForm
 
 enum class LineRead { two_values, passed_over, end_of_input };
 
-// Reads the line's first two values into `values`, then passes the rest of the line.
-LineRead read_leading_values(LineSource &source, std::array<float, 2> &values) {
+// Reads the line's first two values into `values`, then passes the rest of the line. `value`
+// is room for a value's text, kept from line to line.
+LineRead read_leading_values(LineSource &source, ValueText &value, std::array<float, 2> &values) {
   FreeFormatState state;
   state.lines = ValueLines::current_line;
-  ValueText value;
   for (float &item : values) {
     const CollectedValue collected = collect_value(source, state, value);
     if (collected.outcome == Collected::end_of_input) {
@@ -190,9 +190,10 @@ void LookAheadScan::scan_lines() {
   PositionedReads reads(handle_);
   UnitRecord lines;
   LineSource source(lines, reads);
+  ValueText value;
   std::array<float, 2> values{};
   for (std::uint64_t line = 0; !stop_requested_.load(std::memory_order_relaxed); ++line) {
-    const LineRead read = read_leading_values(source, values);
+    const LineRead read = read_leading_values(source, value, values);
     if (read == LineRead::end_of_input) {
       return;
     }
