@@ -77,27 +77,30 @@ std::optional<float> plain_value(const CollectedValue &collected, const FreeForm
 
 enum class LineRead { two_values, passed_over, end_of_input };
 
+// Passes what is left of the line, unless the last value's line end passed it already. False
+// if the input ends first.
+bool pass_rest_of_line(LineSource &source, const FreeFormatState &state) {
+  return state.line_consumed || source.finish_line();
+}
+
 // Reads the line's first two values into `values`, then passes the rest of the line. `value`
 // is room for a value's text, kept from line to line.
 LineRead read_leading_values(LineSource &source, ValueText &value, std::array<float, 2> &values) {
   FreeFormatState state;
   state.lines = ValueLines::current_line;
-  for (float &item : values) {
+  for (std::size_t index = 0; index < values.size(); ++index) {
     const CollectedValue collected = collect_value(source, state, value);
     if (collected.outcome == Collected::end_of_input) {
       return LineRead::end_of_input;
     }
     const std::optional<float> number = plain_value(collected, state, value);
-    const bool line_passed = state.line_consumed || collected.outcome == Collected::line_ended;
-    if (!number || (line_passed && &item != &values.back())) {
-      return line_passed || source.finish_line() ? LineRead::passed_over : LineRead::end_of_input;
+    const bool line_ended_early = state.line_consumed && index + 1 < values.size();
+    if (!number || line_ended_early) {
+      return pass_rest_of_line(source, state) ? LineRead::passed_over : LineRead::end_of_input;
     }
-    item = *number;
+    values[index] = *number;
   }
-  if (!state.line_consumed && !source.finish_line()) {
-    return LineRead::end_of_input;
-  }
-  return LineRead::two_values;
+  return pass_rest_of_line(source, state) ? LineRead::two_values : LineRead::end_of_input;
 }
 
 // Blocks every signal in the calling thread until destroyed; a thread started meanwhile keeps
