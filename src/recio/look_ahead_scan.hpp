@@ -12,9 +12,12 @@
 // Memory stays bounded: the scan hands a line only while it is fewer than `window` lines past
 // the lines its caller has released, and otherwise waits for room.
 //
-// Owns LookAheadScan and its thread, and the list of running scans that the end of the run
-// stops (stop_look_ahead_scans) before it closes any file. Called from the main thread only:
-// by the dialogue (through its pool of evaluations) and by the end of the run.
+// A scan's owner stops it (or destroys it) before closing the unit; the end of the run stops
+// every scan (stop_look_ahead_scans) before it closes any file.
+//
+// Owns LookAheadScan and its thread, and the list of scans that the end of the run stops. Called
+// from the main thread only: by the dialogue (through its pool of evaluations) and by the end of
+// the run.
 #pragma once
 
 #include <atomic>
