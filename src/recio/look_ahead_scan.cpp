@@ -22,27 +22,44 @@ namespace {
 LookAheadScan *running_scans = nullptr;
 
 // The file's bytes from its start, by positioned reads: the unit's own position stays where
-// its reads left it. A failed read ends the scan's input there.
+// its reads left it. The line source asks for a buffer's worth at a time; the file is read in
+// larger pieces, for fewer system calls. A failed read ends the scan's input there.
 class PositionedReads final : public ByteRequests {
 public:
   explicit PositionedReads(int handle) : handle_(handle) {}
 
   std::size_t request(char *into, std::size_t size) override {
+    if (next_ == held_ && !read_piece()) {
+      return 0;
+    }
+    const std::size_t count = std::min(size, held_ - next_);
+    std::copy_n(piece_.begin() + static_cast<std::ptrdiff_t>(next_), count, into);
+    next_ += count;
+    return count;
+  }
+
+private:
+  bool read_piece() {
     for (;;) {
-      const ssize_t got = ::pread(handle_, into, size, static_cast<off_t>(offset_));
+      const ssize_t got =
+          ::pread(handle_, piece_.data(), piece_.size(), static_cast<off_t>(offset_));
       if (got >= 0) {
         offset_ += got;
-        return static_cast<std::size_t>(got);
+        held_ = static_cast<std::size_t>(got);
+        next_ = 0;
+        return got > 0;
       }
       if (errno != EINTR) {
-        return 0;
+        return false;
       }
     }
   }
 
-private:
   int handle_;
   std::int64_t offset_ = 0;
+  std::array<char, 65536> piece_{};
+  std::size_t held_ = 0; // bytes of piece_ read
+  std::size_t next_ = 0; // the first of them not yet handed over
 };
 
 bool is_regular_file(int handle) {
@@ -137,7 +154,7 @@ std::unique_ptr<LookAheadScan> LookAheadScan::start(int unit, std::uint64_t wind
 
 LookAheadScan::LookAheadScan(int handle, std::uint64_t window, LeadingValuesConsumer consumer)
     : handle_(handle), window_(window), wake_interval_(std::max<std::uint64_t>(window / 4, 1)),
-      consumer_(std::move(consumer)) {
+      next_wake_(wake_interval_), consumer_(std::move(consumer)) {
   {
     const SignalsBlocked blocked;
     thread_ = std::thread([this] { scan_lines(); });
@@ -157,10 +174,10 @@ LookAheadScan::~LookAheadScan() {
 }
 
 void LookAheadScan::release_lines_before(std::uint64_t line) {
-  const std::uint64_t before = released_.load(std::memory_order_relaxed);
   released_.store(line, std::memory_order_release);
   // A scan waiting for room is woken once for every wake_interval_ lines released.
-  if (line / wake_interval_ != before / wake_interval_) {
+  if (line >= next_wake_) {
+    next_wake_ = line + wake_interval_;
     wake_.fetch_add(1, std::memory_order_release);
     wake_.notify_all();
   }

@@ -69,6 +69,7 @@ private:
   int handle_;
   std::uint64_t window_;
   std::uint64_t wake_interval_;
+  std::uint64_t next_wake_; // the main thread's: release_lines_before wakes the scan from here
   LeadingValuesConsumer consumer_;
   std::atomic<std::uint64_t> released_{0}; // lines before this one are released
   std::atomic<std::uint32_t> wake_{0};     // bumped to wake a scan waiting for room
