@@ -24,8 +24,8 @@ TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
 TSAN_BUILD := build-tsan
 # The tests of the second threads, run under ThreadSanitizer: the evaluation ahead of the data
-# file, and the batch table's reading and evaluating threads.
-TSAN_TESTS := *EvaluationAhead*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
+# file and its look-ahead scan, and the batch table's reading and evaluating threads.
+TSAN_TESTS := *EvaluationAhead*:*LookAheadScan*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
 RELEASE_BUILD := build-release
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
@@ -80,10 +80,11 @@ test:
 	SMR_TEST_TOTALS=$$totals $(MAKE) --no-print-directory test-steps || status=$$?; \
 	SMR_TEST_TOTALS=$$totals tools/test-totals print $$start; rm -f $$totals; exit $$status
 
-# Only the end-to-end tests, and the program they run, are built with ThreadSanitizer.
+# Only the end-to-end tests, the program they run and the record layer's tests are built with
+# ThreadSanitizer.
 build-tsan: test-deps
 	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_TSAN=ON -S . -B $(TSAN_BUILD)
-	cmake --build $(TSAN_BUILD) --target e2e_tests
+	cmake --build $(TSAN_BUILD) --target e2e_tests recio_tests
 
 test-steps: format-check build-test build-sanitize build-tsan
 	@tools/run-tests $(TEST_BUILD)

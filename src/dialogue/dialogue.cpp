@@ -49,7 +49,7 @@ void write_result_block() {
 } // namespace
 
 stats::Fault run_dialogue() {
-  stop_evaluating_ahead(); // from a run before this one in the same process, if any
+  EvaluationAhead ahead;
   recio::write_edited(console_unit_number, banner_layout, {});
   state.results_answer = read_answer();
   if (answered_yes(state.results_answer)) {
@@ -60,11 +60,11 @@ stats::Fault run_dialogue() {
   state.data_answer = read_answer();
   if (answered_yes(state.data_answer)) {
     open_data_file(state);
-    start_evaluating_ahead(data_unit, state.record);
+    ahead.start(data_unit, state.record);
   }
   // A negative zalpha ends the loop unevaluated; 0 and -0 go on.
   while (get_record() && state.record.zalpha >= 0.0f) {
-    if (const std::optional<stats::Fault> fault = evaluate_record_read(state.record)) {
+    if (const std::optional<stats::Fault> fault = ahead.evaluate_record_read(state.record)) {
       return *fault;
     }
     write_result_block();
@@ -72,7 +72,7 @@ stats::Fault run_dialogue() {
       write_results_row(state);
     }
   }
-  stop_evaluating_ahead();
+  ahead.stop();
   close_files(state);
   recio::stop_run();
 }

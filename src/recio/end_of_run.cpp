@@ -2,6 +2,7 @@
 
 #include "recio/console.hpp"
 #include "recio/interrupts.hpp"
+#include "recio/look_ahead_scan.hpp"
 #include "recio/runtime_error.hpp"
 #include "recio/unit_table.hpp"
 #include "recio/units.hpp"
@@ -60,6 +61,7 @@ void end_of_run() {
     return;
   }
   running = true;
+  stop_look_ahead_scans(); // no scan reads a file that is being closed
   bool closed_every_unit = true;
   for_each_connected_unit([&closed_every_unit](int, UnitRecord &unit) {
     closed_every_unit = close_unit_at_end_of_run(unit);

@@ -14,9 +14,9 @@ void runtime_startup();
 // Writes the termination line and ends the process with status 0.
 [[noreturn]] void stop_run();
 
-// Run by the process-exit path: closes every connected unit in slot order, then writes the
-// console's owed line end. A failure while closing is reported and stops the closing there;
-// the process keeps the status it was ending with.
+// Run by the process-exit path: stops every look-ahead scan, closes every connected unit in
+// slot order, then writes the console's owed line end. A failure while closing is reported and
+// stops the closing there; the process keeps the status it was ending with.
 void end_of_run();
 
 } // namespace recio

@@ -42,21 +42,20 @@ LineSource::LineSource(UnitRecord &unit, bool announce_finished_lines)
       terminal_(console_ && sys::calls().is_terminal(unit.handle) == 1),
       announce_(announce_finished_lines) {}
 
+LineSource::LineSource(UnitRecord &lines, ByteRequests &requests)
+    : unit_(lines), requests_(&requests), console_(false), terminal_(false), announce_(false) {}
+
 void LineSource::settle_console_output() {
   if (console_) {
     settle_console_line_before_read();
   }
 }
 
-int LineSource::peek() {
+int LineSource::peek_after_request() {
   if (!ensure_byte()) {
     return end_of_input_mark;
   }
-  const char c = unit_.buffer[position()];
-  if (c == '\r' || c == '\n') {
-    return line_end_mark;
-  }
-  return static_cast<unsigned char>(c);
+  return byte_class(unit_.buffer[position()]);
 }
 
 bool LineSource::finish_line() {
@@ -317,6 +316,9 @@ std::size_t LineSource::request(std::size_t at, std::size_t size) {
 }
 
 std::size_t LineSource::request_input(char *into, std::size_t size) {
+  if (requests_ != nullptr) {
+    return requests_->request(into, size);
+  }
   // Input may keep the run waiting (a typed answer, a data file on a FIFO): whoever watches
   // the console sees everything up to this point first.
   hand_over_console_output();

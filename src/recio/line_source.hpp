@@ -19,8 +19,12 @@
 //   follows it, if any) or at the end of the input; Ctrl-Z is an ordinary character.
 // In each, a last line without its line feed gets one at the end of the input.
 //
+// A line source may also take a file's bytes from requests of its own (ByteRequests) in place
+// of the unit's handle: the look-ahead scan reads a data file that way, with the very line
+// discipline of the unit's own reads.
+//
 // Owns the line discipline of every read and the choice of the record a read uses
-// (input_record). Called by read_edited, read_free and console_answer.
+// (input_record). Called by read_edited, read_free, console_answer and the look-ahead scan.
 #pragma once
 
 #include "recio/line_rest.hpp"
@@ -44,15 +48,34 @@ inline constexpr int end_of_input_mark = -2;
 // with a READ report.
 UnitRecord &input_record(int unit);
 
+// Where a line source of a file takes its bytes from, when not from its unit's handle.
+class ByteRequests {
+public:
+  // Up to `size` bytes into `into`; 0 at the end of the input. A request that fails ends the
+  // input there.
+  virtual std::size_t request(char *into, std::size_t size) = 0;
+
+protected:
+  ~ByteRequests() = default;
+};
+
 class LineSource {
 public:
   // announce_finished_lines: tell the console output when a line of the console is finished
   // (record reads do; the file-name answer does not).
   LineSource(UnitRecord &unit, bool announce_finished_lines);
+  // The lines of a file whose bytes come from `requests`, kept in `lines` (a record of the
+  // caller's own, not a connected unit's); nothing is written to the console meanwhile.
+  LineSource(UnitRecord &lines, ByteRequests &requests);
 
   // The next byte of the line's data (0 to 255), line_end_mark at the line's carriage return
   // or line feed, or end_of_input_mark. Makes a request when the buffer is used up.
-  int peek();
+  int peek() {
+    if (byte_at_hand()) {
+      return byte_class(unit_.buffer[position()]);
+    }
+    return peek_after_request();
+  }
   // Passes the byte that peek returned; not for a line end.
   void take() { ++unit_.read_position; }
   // Passes the rest of the line and its line feed. False if the input ends first.
@@ -70,6 +93,15 @@ public:
   std::string_view unit_name() const { return unit_.name(); }
 
 private:
+  // A byte of the buffer that can be taken as it stands: in a file or on a terminal, until the
+  // buffer is used up; the console from a pipe looks at the start of each line first.
+  bool byte_at_hand() const {
+    return !(console_ && !terminal_) && !unit_.at_end && position() < fill();
+  }
+  static int byte_class(char c) {
+    return c == '\r' || c == '\n' ? line_end_mark : static_cast<unsigned char>(c);
+  }
+  int peek_after_request();
   bool ensure_byte();
   bool request_file_block();
   bool request_terminal_line();
@@ -96,6 +128,7 @@ private:
   void set_position(std::size_t value) { unit_.read_position = static_cast<std::int32_t>(value); }
 
   UnitRecord &unit_;
+  ByteRequests *requests_ = nullptr; // nullptr: the unit's own handle
   bool console_;
   bool terminal_;
   bool announce_;

@@ -1,9 +1,10 @@
 // Reading 32-bit reals in free format, from the console or from a unit connected to a file.
 //
-// Owns read_free and the free-format syntax around the numbers: separators, null values, the
-// slash and repeat counts. Called by the dialogue; reads its lines through the line source
-// and turns each value's text into a number through numbers/free_format_number. Every read
-// begins at a fresh line and finishes the last line it used.
+// Owns read_free: how the items take the values (a null value or a slash leaves an item
+// unchanged, a repeat count fills several) and the reports of malformed values. Called by the
+// dialogue; takes the values from its lines through free_format_values and turns each value's
+// text into a number through numbers/free_format_number. Every read begins at a fresh line and
+// finishes the last line it used.
 #pragma once
 
 #include <span>

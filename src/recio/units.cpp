@@ -16,12 +16,13 @@
 #include <unistd.h>
 
 namespace recio {
-namespace {
 
 bool is_regular_file(int handle) {
   struct stat status {};
   return sys::calls().status(handle, &status) == 0 && S_ISREG(status.st_mode);
 }
+
+namespace {
 
 std::size_t buffer_capacity_of(const UnitRecord &unit) {
   return std::min(unit.buffer_capacity, unit.buffer.size());

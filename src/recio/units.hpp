@@ -19,6 +19,9 @@ enum class CloseStatus { keep, delete_file };
 // regular file back to the end of its last whole record and ends the run with a WRITE report.
 void flush_unit(UnitRecord &unit);
 
+// Whether the handle is open on a regular file (one that can be cut back and read at offsets).
+bool is_regular_file(int handle);
+
 // Before the first record of a write is stored in a file's buffer: cuts a regular file at the
 // current position the first time, so that earlier contents from there on are discarded (a
 // device, FIFO or pipe is not cut). A refused cut ends the run with a WRITE report.

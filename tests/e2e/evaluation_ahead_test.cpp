@@ -87,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"mixed_lines", "3\n4.5\n12 6\n\n\n40 20\n2*7.5\n9,3\n5 6 7\n8 9 / note\n" +
                                     long_line + "2000000 1e-7\n0 1e-9\n" + cohort_lines(200, "\n") +
                                     "31\n\n17\n" + cohort_lines(200, "\r\n")},
+        // Lines whose records keep a value of the record before them (a null value, a slash)
+        // or take a repeated one, between ordinary lines.
+        DataCase{"nulls_slashes_and_repeats", cohort_lines(100, "\n") +
+                                                  ",3 4\n3,,4\n8/ 9\n8 9/\n2*7.5 3\n3 2*7.5\n" +
+                                                  cohort_lines(100, "\n")},
         // A fault part way: E = 0 gives a division by zero after the records before it.
         DataCase{"fault_part_way", cohort_lines(600, "\n") + "5 0\n" + cohort_lines(50, "\n")},
         // Text where a number should be: the read's own report.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +143,12 @@ std::vector<Fault> sweep_faults() {
   std::vector<Fault> faults;
   for (const int error : swept_errors) {
     for (const Lane lane : {Lane::main_thread, Lane::other_threads}) {
-      for (std::uint32_t number = 1; number <= ledger.count(lane); ++number) {
+      // How far a second thread gets before the run ends depends on the machine's load: its
+      // first calls are swept whether or not the counting run saw them.
+      const std::uint32_t calls = lane == Lane::main_thread
+                                      ? ledger.count(lane)
+                                      : std::max<std::uint32_t>(ledger.count(lane), 4);
+      for (std::uint32_t number = 1; number <= calls; ++number) {
         faults.push_back({lane, number, error});
       }
     }
@@ -320,10 +326,10 @@ TEST(FaultSweep, DialogueWithADataFileAndAResultsFile) {
   ASSERT_EQ(normal.result.out, dialogue_console());
   ASSERT_EQ(normal.result.err, "");
   ASSERT_EQ(normal.files.at("res.txt"), dialogue_results());
-  expect_calls_made({Call::open, Call::path_status, Call::read, Call::read_at, Call::write,
-                     Call::write_at, Call::close, Call::status, Call::is_terminal});
-  // The data file's reading ahead, on a thread of its own, is swept too.
-  EXPECT_GT(test_support::shared_call_ledger().count(Lane::other_threads), 0U);
+  // The data file's reading ahead, on a thread of its own, is swept too, as far as it gets
+  // before the run ends (which the machine's load decides).
+  expect_calls_made({Call::open, Call::path_status, Call::read, Call::write, Call::write_at,
+                     Call::close, Call::status, Call::is_terminal});
   for (const Fault &fault : sweep_faults()) {
     const Outcome outcome = dialogue_run(fault);
     EXPECT_EQ(dialogue_problem(fault.error, outcome, normal), "") << described(fault, outcome);

@@ -31,14 +31,6 @@ constexpr float K = kept;
 const Four record{1, 2, 3, 4};
 const std::string record_line = "1 2 3 4\n";
 
-std::string repeated(const std::string &text, std::size_t times) {
-  std::string result;
-  for (std::size_t i = 0; i < times; ++i) {
-    result += text;
-  }
-  return result;
-}
-
 // Lines of "1 2 3 4", then a last line "5 6 7 8" without its line end, padded with blanks so
 // that the whole is `size` bytes.
 std::string records_of_exact_size(std::size_t size) {

@@ -27,6 +27,14 @@ int read_pair(int unit, float &first, float &second) {
   return recio::read_free(unit, items, recio::AtEndOfFile::return_status);
 }
 
+std::string repeated(const std::string &text, std::size_t times) {
+  std::string result;
+  for (std::size_t i = 0; i < times; ++i) {
+    result += text;
+  }
+  return result;
+}
+
 std::string shown(const std::string &bytes) {
   constexpr std::size_t longest = 60;
   if (bytes.size() <= longest) {

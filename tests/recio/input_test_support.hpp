@@ -22,6 +22,9 @@ Four read_four(int unit = recio::console_unit_number);
 // Reads two reals from the unit, asking to be told of the end of the file; returns the status.
 int read_pair(int unit, float &first, float &second);
 
+// The text written `times` times over.
+std::string repeated(const std::string &text, std::size_t times);
+
 // The bytes as a test name shows them: quoted, escaped, long runs shortened.
 std::string shown(const std::string &bytes);
 
