@@ -7,6 +7,7 @@
 #include "cli/files/progress.hpp"
 #include "cli/modes/block_budget.hpp"
 #include "cli/modes/evaluation_count.hpp"
+#include "cli/modes/record_figures.hpp"
 #include "cli/tables/input_errors.hpp"
 #include "cli/tables/table_reader.hpp"
 #include "cli/tables/table_writer.hpp"
@@ -29,11 +30,6 @@ namespace {
 // The name of the column that says which table a row comes from, when there are several.
 constexpr const char *file_column = "file";
 
-struct Outcome {
-  analysis::RecordResults results;
-  std::string fault; // why the record could not be evaluated; empty when it was
-};
-
 struct RecordCounts {
   std::uint64_t records = 0;
   std::uint64_t excess = 0;  // O > E
@@ -41,26 +37,19 @@ struct RecordCounts {
 };
 
 Outcome evaluate(const TableRecord &record, const Settings &settings) {
+  if (settings.method != Method::classic) {
+    return exact_outcome(record.observed, record.expected, settings.design);
+  }
   Outcome outcome;
   try {
     outcome.results =
-        settings.method == Method::classic
-            ? analysis::classic_results(record.observed_32, record.expected_32, settings.design)
-            : analysis::exact_results(record.observed, record.expected, settings.design);
+        analysis::classic_results(record.observed_32, record.expected_32, settings.design);
   } catch (const analysis::ClassicFault &fault) {
     outcome.fault = fault.what();
   } catch (const std::exception &error) {
     outcome.fault = std::string("cannot compute the exact figures: ") + error.what();
   }
   return outcome;
-}
-
-void write_optional(TableWriter &writer, const std::optional<double> &value) {
-  if (value) {
-    writer.number(*value);
-  } else {
-    writer.missing();
-  }
 }
 
 // file: the table's name as given, or nothing when the run reads a single table.
@@ -74,42 +63,15 @@ void write_row(TableWriter &writer, const std::string *file, const TableRecord &
   }
   writer.number_as_given(record.observed_text);
   writer.number_as_given(record.expected_text);
-  writer.number(results.smr);
-  writer.number(results.lower);
-  writer.number(results.upper);
-  writer.number(results.p_one_sided);
-  write_optional(writer, results.p_two_sided);
-  write_optional(writer, results.p_mid_two_sided);
-  writer.number(results.zpower);
-  writer.number(results.power);
-  write_optional(writer, results.power_exact);
-  writer.end_row();
+  write_figures(writer, results);
 }
 
-// A setting as a column name shows it: 6 significant digits, 95 for a level of 0.95.
-std::string setting_text(double value) {
-  std::string text;
-  append_number(text, value, 6);
-  return text;
-}
-
-// The figures' columns say what they were computed with: the limits their level (lower_95),
-// the power's columns zalpha and the theoretical SMR (power_z1.64_smr2).
+// O and E, then the figures' columns.
 std::vector<std::string> result_names(const analysis::StudyDesign &design) {
-  const std::string level = "_" + setting_text(design.level * 100.0);
-  const std::string power =
-      "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
-  return {"O",
-          "E",
-          "SMR",
-          "lower" + level,
-          "upper" + level,
-          "p_one_sided",
-          "p_two_sided",
-          "p_mid_two_sided",
-          "zpower" + power,
-          "power" + power,
-          "power_exact" + power};
+  std::vector<std::string> names{"O", "E"};
+  const auto figures = figure_names(design);
+  names.insert(names.end(), figures.begin(), figures.end());
+  return names;
 }
 
 std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
