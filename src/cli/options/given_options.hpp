@@ -51,6 +51,10 @@ bool is_positive(double value);
 // Phi^-1(1 - alpha), taken as -Phi^-1(alpha) so that a small alpha keeps its precision.
 void settle_zalpha(Settings &settings, const GivenOptions &given);
 
+// The test and limits of each row: a single --smr, --zalpha or --alpha, and --level. The mode's
+// option names it in messages ("--table takes a single --smr").
+void settle_design(Settings &settings, const GivenOptions &given, const std::string &mode);
+
 // Refuses any option given that the mode does not take, naming the mode it belongs to.
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode);
 

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Mode { help, version, table, plan };
+enum class Mode { help, version, table, plan, cohort };
 enum class Method { exact, classic };
 
 // What a plan asks for, from the two of --smr, --expected and --power it is given.
@@ -35,6 +35,22 @@ struct PlanSettings {
   std::string plot; // an SVG file for the power curves; empty: none
 };
 
+// What --cohort reads: the roster and its columns, the rates, and how the person-years are split
+// and written.
+struct CohortSettings {
+  std::string roster;              // "-" for standard input
+  std::string rates;               // the reference rates
+  double rate_per = 1.0;           // --rate-per: the rates are deaths per this many person-years
+  std::vector<std::string> by;     // --by: the roster's columns of fixed covariates
+  std::vector<double> since_entry; // --since-entry: the bands' lower bounds; empty: not split
+  std::string strata;              // --strata FILE: the stratified table; empty: none
+  std::string sex_column = "sex";  // the roster's columns, as --sex, --birth, ... name them
+  std::string birth_column = "birth";
+  std::string entry_column = "entry";
+  std::string exit_column = "exit";
+  std::string cause_column = "cause";
+};
+
 struct Settings {
   Mode mode = Mode::help;
   std::vector<std::string> data; // tables to read, "-" for standard input
@@ -45,6 +61,7 @@ struct Settings {
   NumberStyle numbers; // --digits or --decimals
   Method method = Method::exact;
   PlanSettings plan;
+  CohortSettings cohort;
   std::vector<std::string> warnings; // for standard error, each after "smrpower: warning: "
 };
 

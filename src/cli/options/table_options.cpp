@@ -22,20 +22,8 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
   require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
-  if (given.has("--smr")) {
-    const auto numbers = number_list("--smr", given["--smr"].text);
-    require(numbers.size() == 1, "--table takes a single --smr");
-    require_each(numbers, is_positive, "--smr must be a positive number");
-    settings.design.smr_theor = numbers.front().value;
-  }
-  settle_zalpha(settings, given);
+  settle_design(settings, given, "--table");
   const OptionText &level_text = given["--level"];
-  if (level_text.given) {
-    const double level = given_number("--level", level_text.text).value;
-    require(level > 0.0 && level < 1.0,
-            "--level must be between 0 and 1, found " + level_text.text);
-    settings.design.level = level;
-  }
   settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
   require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
