@@ -18,6 +18,8 @@
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
 PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev
 TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev
+# R and the packages --cohort is checked against (the comparison is skipped without them).
+TEST_PACKAGES += r-base-core r-cran-epi r-cran-popepi r-cran-epir r-cran-survival
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
