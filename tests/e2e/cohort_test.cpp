@@ -141,6 +141,16 @@ TEST_F(CohortRuns, GroupsByCovariatesAndTimeSinceEntry) {
                                                "Y,0,other,0.25,0", "Y,5,other,11,0"}));
 }
 
+TEST_F(CohortRuns, ReadsTheRosterFromStandardInput) {
+  const RunResult from_file = run_piped(dir, "", cohort_args());
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  const RunResult piped =
+      run_piped(dir, roster, {"--cohort", "-", "--rates", "rates.csv", "--rate-per", "1024"});
+  EXPECT_EQ(piped.err, left_out_line);
+  EXPECT_EQ(piped.exit_status, 0);
+  EXPECT_EQ(piped.out, from_file.out);
+}
+
 TEST_F(CohortRuns, TheStratifiedTableIsReadBackByTable) {
   const RunResult cohort = run_piped(dir, "", cohort_args({"--strata", "strata.csv"}));
   ASSERT_EQ(cohort.exit_status, 0) << cohort.err;
