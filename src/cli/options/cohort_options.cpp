@@ -1,5 +1,6 @@
 #include "cli/options/cohort_options.hpp"
 
+#include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 
 #include <algorithm>
@@ -37,12 +38,13 @@ std::vector<double> since_entry_cuts(const std::string &text) {
   const auto numbers = number_list("--since-entry", text);
   require(numbers.front().value == 0.0,
           "--since-entry must start at 0, found " + numbers.front().text);
-  std::vector<double> cuts;
-  for (const auto &number : numbers) {
-    require(cuts.empty() || number.value > cuts.back(), "--since-entry must increase, found " +
-                                                            number.text + " after " +
-                                                            numbers[cuts.size() - 1].text);
-    cuts.push_back(number.value);
+  std::vector<double> cuts{0.0};
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i].value <= numbers[i - 1].value) {
+      throw CommandLineError("--since-entry must increase, found " + numbers[i].text + " after " +
+                             numbers[i - 1].text);
+    }
+    cuts.push_back(numbers[i].value);
   }
   return cuts;
 }

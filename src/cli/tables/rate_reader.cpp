@@ -14,7 +14,11 @@ using analysis::person_years::Bands;
 using analysis::person_years::RateCell;
 using analysis::person_years::RateTable;
 
-// The columns of the rates, in the order of RateColumns.
+// A rate above this many deaths a person-year is a rate given per some number of person-years
+// without --rate-per; it also keeps every E finite.
+constexpr double largest_rate = 1000.0;
+
+// The columns of the rates, in the order the reader takes them.
 constexpr std::array<std::string_view, 5> column_names{"sex", "age", "year", "cause", "rate"};
 
 struct RateRow {
@@ -116,6 +120,12 @@ private:
     }
     row.line = rows_.line();
     row.rate /= rate_per_;
+    if (row.rate > largest_rate) {
+      rows_.report("the rate must be at most 1000 deaths a person-year, found " +
+                   quoted(rows_.field(columns_[4])) +
+                   (rate_per_ == 1.0 ? " (give --rate-per 100000 for rates per 100000)" : ""));
+      return false;
+    }
     row.sex = number_of(names.sexes, rows_.field(columns_[0]));
     row.cause = number_of(names.causes, rows_.field(columns_[3]));
     return true;
