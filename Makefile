@@ -12,13 +12,16 @@
 #                  seconds, 60 by default: make fuzz FUZZ_SECONDS=600.
 # make bench:      release build; whole-process runs of the data-file mode on 10^5 and 10^6
 #                  generated records (checked against the stored output checksums), start-up
-#                  time, micro-benchmarks; the command line's batch tables on 10^6 records.
+#                  time, micro-benchmarks; the command line's batch tables on 10^6 records;
+#                  --cohort on a roster of 10^6 persons (beside popEpi when R has it).
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
 PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev pkg-config libcairo2-dev
-TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev \
-  r-base-core r-cran-epir
+TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev librsvg2-bin dpkg-dev
+# R and the packages the cohort, stratified and limit figures are checked against (each
+# comparison is skipped, saying so, without them).
+TEST_PACKAGES += r-base-core r-cran-epi r-cran-popepi r-cran-epir r-cran-survival
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -99,7 +102,7 @@ fuzz: build-sanitize
 build-release: test-deps
 	cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMR_WERROR=OFF -S . -B $(RELEASE_BUILD)
 	cmake --build $(RELEASE_BUILD) --target smrpower generate_data startup_time \
-	  micro_benchmarks exhaustive_f_editing
+	  micro_benchmarks exhaustive_f_editing generate_roster
 
 bench: build-release
 	bench/run_batch.sh $(RELEASE_BUILD)/smrpower $(RELEASE_BUILD)/bench/generate_data \
@@ -107,6 +110,7 @@ bench: build-release
 	$(RELEASE_BUILD)/bench/startup_time $(RELEASE_BUILD)/smrpower
 	$(RELEASE_BUILD)/bench/micro_benchmarks
 	bench/cli_table_bench.sh $(RELEASE_BUILD)/smrpower
+	bench/cohort_bench.sh $(RELEASE_BUILD)/smrpower $(RELEASE_BUILD)/bench/generate_roster
 
 bench-exhaustive: build-release
 	$(RELEASE_BUILD)/bench/exhaustive_f_editing

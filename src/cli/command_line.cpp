@@ -3,6 +3,7 @@
 #include "cli/command_line_error.hpp"
 #include "cli/files/temporary_files.hpp"
 #include "cli/modes/batch_table.hpp"
+#include "cli/modes/cohort_mode.hpp"
 #include "cli/modes/plan_mode.hpp"
 #include "cli/options/options.hpp"
 #include "cli/tables/error_line.hpp"
@@ -38,6 +39,8 @@ int run_mode(const Settings &settings) {
     return run_batch_table(settings);
   case Mode::plan:
     return run_plan(settings);
+  case Mode::cohort:
+    return run_cohort(settings);
   }
   return error_status;
 }

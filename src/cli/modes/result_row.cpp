@@ -9,13 +9,24 @@
 
 namespace cli {
 
+Outcome exact_outcome(double observed, double expected, const analysis::StudyDesign &design) {
+  Outcome outcome;
+  try {
+    outcome.results = analysis::exact_results(observed, expected, design);
+  } catch (const std::exception &error) {
+    outcome.fault = std::string("cannot compute the exact figures: ") + error.what();
+  }
+  return outcome;
+}
+
 Outcome evaluate(const TableRecord &record, const Settings &settings) {
+  if (settings.method != Method::classic) {
+    return exact_outcome(record.observed, record.expected, settings.design);
+  }
   Outcome outcome;
   try {
     outcome.results =
-        settings.method == Method::classic
-            ? analysis::classic_results(record.observed_32, record.expected_32, settings.design)
-            : analysis::exact_results(record.observed, record.expected, settings.design);
+        analysis::classic_results(record.observed_32, record.expected_32, settings.design);
   } catch (const analysis::ClassicFault &fault) {
     outcome.fault = fault.what();
   } catch (const std::exception &error) {
@@ -80,6 +91,11 @@ void write_row_cells(TableWriter &writer, const std::string *file, const TableRe
   }
   writer.number_as_given(record.observed_text);
   writer.number_as_given(record.expected_text);
+  write_figure_cells(writer, results, settings);
+}
+
+void write_figure_cells(TableWriter &writer, const analysis::RecordResults &results,
+                        const Settings &settings) {
   writer.number(results.smr);
   writer.number(results.lower);
   writer.number(results.upper);
@@ -115,14 +131,14 @@ std::string setting_text(double value) {
 // (lower_95, lower_95_mid_p), the two-sided p-value its method, the power's columns zalpha and
 // the theoretical SMR (power_z1.64_smr2), each test's its name (power_mid_p_z1.64_smr2; the
 // square root's two columns keep the plain names, zpower_... and power_...).
-std::vector<std::string> result_names(const Settings &settings) {
+std::vector<std::string> figure_names(const Settings &settings) {
   const analysis::StudyDesign &design = settings.design;
   const std::string level =
       "_" + setting_text(design.level * 100.0) + limit_method_suffix(design.limits);
   const std::string power =
       "_z" + setting_text(design.zalpha) + "_smr" + setting_text(design.smr_theor);
-  std::vector<std::string> names{
-      "O", "E", measure_name(settings), "lower" + level, "upper" + level, "p_one_sided"};
+  std::vector<std::string> names{measure_name(settings), "lower" + level, "upper" + level,
+                                 "p_one_sided"};
   if (with_mid_one_sided(design)) {
     names.emplace_back("p_mid_one_sided");
   }
@@ -136,6 +152,19 @@ std::vector<std::string> result_names(const Settings &settings) {
       names.push_back("power_" + std::string(analysis::test_column_word(test)) + power);
     }
   }
+  return names;
+}
+
+void write_no_figure_cells(TableWriter &writer, const Settings &settings) {
+  for (std::size_t i = 0; i < figure_names(settings).size(); ++i) {
+    writer.missing();
+  }
+}
+
+std::vector<std::string> result_names(const Settings &settings) {
+  std::vector<std::string> names{"O", "E"};
+  const std::vector<std::string> figures = figure_names(settings);
+  names.insert(names.end(), figures.begin(), figures.end());
   return names;
 }
 

@@ -1,6 +1,6 @@
 // One row of results: a record's figures by the chosen method, and the cells and column names
-// that write them. Shared by every output that writes records or pools of them (the batch table,
-// its pooled rows). Called by the modes.
+// that write them. The one row path of every output that writes SMRs: the batch table, its
+// pooled rows and the cohort mode. Called by the modes.
 #pragma once
 
 #include "analysis/record_results.hpp"
@@ -19,6 +19,10 @@ struct Outcome {
   std::string fault; // why the record could not be evaluated; empty when it was
 };
 
+// The exact figures of O and E; a fault in place of them when they cannot be computed.
+Outcome exact_outcome(double observed, double expected, const analysis::StudyDesign &design);
+
+// A record's figures by the method the settings choose.
 Outcome evaluate(const TableRecord &record, const Settings &settings);
 
 // A figure some rows have: its number, or a missing cell.
@@ -32,6 +36,16 @@ void write_row_cells(TableWriter &writer, const std::string *file, const TableRe
 // The same, and the row's end.
 void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
                const analysis::RecordResults &results, const Settings &settings);
+
+// The figures' cells, after a row's labels, O and E (the row's end left to the caller).
+void write_figure_cells(TableWriter &writer, const analysis::RecordResults &results,
+                        const Settings &settings);
+
+// As many empty cells, for a row without figures.
+void write_no_figure_cells(TableWriter &writer, const Settings &settings);
+
+// The names of the figures' columns, after O and E: SMR, lower_95, ..., power_exact_z1.64_smr2.
+std::vector<std::string> figure_names(const Settings &settings);
 
 // The names of the columns from O on, as write_row_cells fills them.
 std::vector<std::string> result_names(const Settings &settings);

@@ -104,13 +104,60 @@ void settle_tests(Settings &settings, const GivenOptions &given) {
   settings.design.tests = tests;
 }
 
+namespace {
+
+analysis::LimitMethod limit_method_named(const std::string &name) {
+  return name == "mid-p"          ? analysis::LimitMethod::mid_p
+         : name == "byar"         ? analysis::LimitMethod::byar
+         : name == "wilson-score" ? analysis::LimitMethod::score
+                                  : analysis::LimitMethod::exact;
+}
+
+analysis::TwoSidedMethod two_sided_method_named(const std::string &name) {
+  return name == "minlike"  ? analysis::TwoSidedMethod::minlike
+         : name == "blaker" ? analysis::TwoSidedMethod::blaker
+                            : analysis::TwoSidedMethod::central;
+}
+
+} // namespace
+
+void settle_design(Settings &settings, const GivenOptions &given, const std::string &mode) {
+  if (given.has("--smr")) {
+    const auto numbers = number_list("--smr", given["--smr"].text);
+    require(numbers.size() == 1, mode + " takes a single --smr");
+    require_each(numbers, is_positive, "--smr must be a positive number");
+    settings.design.smr_theor = numbers.front().value;
+  }
+  settle_zalpha(settings, given);
+  settle_tests(settings, given);
+  const OptionText &level_text = given["--level"];
+  if (level_text.given) {
+    const double level = given_number("--level", level_text.text).value;
+    require(level > 0.0 && level < 1.0,
+            "--level must be between 0 and 1, found " + level_text.text);
+    settings.design.level = level;
+  }
+  settings.design.limits = limit_method_named(given["--ci"].text);
+  settings.design.two_sided = two_sided_method_named(given["--two-sided"].text);
+}
+
+namespace {
+
+// The option that chooses the mode.
+const char *mode_option(unsigned mode) {
+  if ((mode & table_mode) != 0U) {
+    return "--table";
+  }
+  return (mode & plan_mode) != 0U ? "--plan" : "--cohort";
+}
+
+} // namespace
+
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode) {
-  const char *const this_mode = mode == table_mode ? "--table" : "--plan";
-  const char *const other_mode = mode == table_mode ? "--plan" : "--table";
   for (const auto &entry : option_table()) {
     if (entry.modes != no_mode && (entry.modes & mode) == 0U && given.has(long_name(entry))) {
-      throw CommandLineError(std::string(long_name(entry)) + " belongs to " + other_mode +
-                             ", not " + this_mode);
+      throw CommandLineError(std::string(long_name(entry)) + " belongs to " +
+                             mode_option(entry.modes) + ", not " + mode_option(mode));
     }
   }
 }

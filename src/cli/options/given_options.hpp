@@ -56,6 +56,11 @@ void settle_zalpha(Settings &settings, const GivenOptions &given);
 // each once.
 void settle_tests(Settings &settings, const GivenOptions &given);
 
+// The test and limits of each row: a single --smr, --zalpha or --alpha (with --sided), --test,
+// --level, --ci and --two-sided. The mode's option names it in messages ("--table takes a single
+// --smr").
+void settle_design(Settings &settings, const GivenOptions &given, const std::string &mode);
+
 // Refuses any option given that the mode does not take, naming the mode it belongs to.
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode);
 

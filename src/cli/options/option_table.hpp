@@ -15,13 +15,16 @@ enum class OptionKind {
   values, // any number of values, each its own argument: --table DATA...
 };
 
-// The modes an option belongs to, as bits: the table, the plan, both, or neither (the options
-// that choose a mode, and --help and --version).
+// The modes an option belongs to, as bits: the table, the plan, the cohort, some of them, or
+// none (the options that choose a mode, and --help and --version).
 enum ModeSet : unsigned {
   no_mode = 0U,
   table_mode = 1U,
   plan_mode = 2U,
+  cohort_mode = 4U,
   both_modes = table_mode | plan_mode,
+  table_and_cohort = table_mode | cohort_mode,
+  all_modes = table_mode | plan_mode | cohort_mode,
 };
 
 struct OptionEntry {

@@ -1,6 +1,7 @@
 #include "cli/options/options.hpp"
 
 #include "cli/command_line_error.hpp"
+#include "cli/options/cohort_options.hpp"
 #include "cli/options/given_options.hpp"
 #include "cli/options/option_table.hpp"
 #include "cli/options/plan_options.hpp"
@@ -151,6 +152,11 @@ Settings parse_options(int argc, const char *const *argv) {
                     : format == "text" ? TableFormat::text
                                        : TableFormat::csv;
   settings.output = given["--output"].text;
+  if (given.has("--cohort")) {
+    settings.mode = Mode::cohort;
+    settle_cohort(settings, given);
+    return settings;
+  }
   if (given.has("--plan")) {
     settings.mode = Mode::plan;
     settle_plan(settings, given);
@@ -175,6 +181,7 @@ const char *help_text() {
   static const std::string text = std::string(R"(Usage: smrpower [FILE...]
        smrpower --table DATA... [options]
        smrpower --plan [--smr SMR,...] [--expected E,...] [--power P,...] [options]
+       smrpower --cohort ROSTER --rates RATES [options]
        smrpower --help | --version
 
 Power of cohort studies and exact statistics of the standardised mortality ratio
@@ -184,7 +191,8 @@ Without options smrpower asks its questions one at a time (the dialogue); file
 names given as arguments answer its blank file-name prompts, in order.
 
 )") + std::string(table_help_section()) +
-                                  std::string(plan_help_section()) + R"(Output:
+                                  std::string(plan_help_section()) +
+                                  std::string(cohort_help_section()) + R"(Output:
   -o, --output FILE     write the table to FILE (default: standard output),
                         replaced when complete; a device or FIFO is written to
   --format csv|tsv|text output format (default csv; text aligns columns)
@@ -205,6 +213,7 @@ Examples:
   smrpower --plan --smr 1.5 --power 0.8
   smrpower --plan --expected 20 --power 0.8
   smrpower --plan --expected 5,10,20,50 --smr 1.25,1.5,2 --plot power.svg
+  smrpower --cohort roster.csv --rates rates.csv --rate-per 100000 --by plant
 )";
   return text.c_str();
 }

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Mode { help, version, table, plan };
+enum class Mode { help, version, table, plan, cohort };
 enum class Method { exact, classic };
 // The name of the ratio: SMR for deaths, SIR for the incidence of cancer (the same arithmetic).
 enum class Measure { smr, sir };
@@ -55,6 +55,22 @@ struct PoolSettings {
   bool pools() const { return !by.empty() || total || !trend.empty() || !compare.empty(); }
 };
 
+// What --cohort reads: the roster and its columns, the rates, and how the person-years are split
+// and written.
+struct CohortSettings {
+  std::string roster;              // "-" for standard input
+  std::string rates;               // the reference rates
+  double rate_per = 1.0;           // --rate-per: the rates are deaths per this many person-years
+  std::vector<std::string> by;     // --by: the roster's columns of fixed covariates
+  std::vector<double> since_entry; // --since-entry: the bands' lower bounds; empty: not split
+  std::string strata;              // --strata FILE: the stratified table; empty: none
+  std::string sex_column = "sex";  // the roster's columns, as --sex, --birth, ... name them
+  std::string birth_column = "birth";
+  std::string entry_column = "entry";
+  std::string exit_column = "exit";
+  std::string cause_column = "cause";
+};
+
 struct Settings {
   Mode mode = Mode::help;
   std::vector<std::string> data; // tables to read, "-" for standard input
@@ -67,6 +83,7 @@ struct Settings {
   Measure measure = Measure::smr;
   PoolSettings pool; // --pool-by, --total, --trend, --compare
   PlanSettings plan;
+  CohortSettings cohort;
   std::vector<std::string> warnings; // for standard error, each after "smrpower: warning: "
 };
 

@@ -7,23 +7,6 @@
 namespace cli {
 namespace {
 
-analysis::LimitMethod limit_method_named(const std::string &name) {
-  return name == "mid-p"          ? analysis::LimitMethod::mid_p
-         : name == "byar"         ? analysis::LimitMethod::byar
-         : name == "wilson-score" ? analysis::LimitMethod::score
-                                  : analysis::LimitMethod::exact;
-}
-
-analysis::TwoSidedMethod two_sided_method_named(const std::string &name) {
-  return name == "minlike"  ? analysis::TwoSidedMethod::minlike
-         : name == "blaker" ? analysis::TwoSidedMethod::blaker
-                            : analysis::TwoSidedMethod::central;
-}
-
-} // namespace
-
-namespace {
-
 // The column names of --pool-by, separated by commas.
 std::vector<std::string> column_list(const std::string &text) {
   std::vector<std::string> names;
@@ -90,26 +73,11 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   std::erase(settings.data, std::string());
   settings.data.insert(settings.data.end(), given.after_options.begin(), given.after_options.end());
   require(!settings.data.empty(), "--table needs a DATA file, or - for standard input");
-  if (given.has("--smr")) {
-    const auto numbers = number_list("--smr", given["--smr"].text);
-    require(numbers.size() == 1, "--table takes a single --smr");
-    require_each(numbers, is_positive, "--smr must be a positive number");
-    settings.design.smr_theor = numbers.front().value;
-  }
-  settle_zalpha(settings, given);
-  settle_tests(settings, given);
+  settle_design(settings, given, "--table");
   const OptionText &level_text = given["--level"];
-  if (level_text.given) {
-    const double level = given_number("--level", level_text.text).value;
-    require(level > 0.0 && level < 1.0,
-            "--level must be between 0 and 1, found " + level_text.text);
-    settings.design.level = level;
-  }
   settings.method = given["--method"].text == "classic" ? Method::classic : Method::exact;
   require(settings.method != Method::classic || !level_text.given || settings.design.level == 0.95,
           "--method classic gives 95% limits only");
-  settings.design.limits = limit_method_named(given["--ci"].text);
-  settings.design.two_sided = two_sided_method_named(given["--two-sided"].text);
   require(settings.method != Method::classic ||
               settings.design.limits == analysis::LimitMethod::exact,
           "--method classic gives the dialogue's limits only: leave out --ci");

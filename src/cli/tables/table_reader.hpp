@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cli/options/reading_options.hpp"
-#include "cli/tables/field_splitter.hpp"
+#include "cli/tables/field_rows.hpp"
 #include "cli/tables/input_errors.hpp"
 #include "cli/tables/line_reader.hpp"
 
@@ -30,10 +30,6 @@ struct TableRecord {
   std::string expected_text;
 };
 
-// A quoted field may run over this many lines, or this many bytes, at most.
-inline constexpr std::size_t max_quoted_lines = 1000;
-inline constexpr std::size_t max_quoted_bytes = std::size_t{1} << 20;
-
 class TableReader {
 public:
   // Opens the table and reads up to its first record, so that the carried columns are known.
@@ -48,20 +44,15 @@ public:
   // The next valid record; false at the end of the table.
   bool next(TableRecord &record);
 
-  const LineReader &lines() const { return lines_; }
+  const LineReader &lines() const { return rows_.lines(); }
 
   // The bytes handed to the field splitter so far: the work of reading, linear in the input.
-  std::uint64_t bytes_split() const { return bytes_split_; }
+  std::uint64_t bytes_split() const { return rows_.bytes_split(); }
 
 private:
-  bool next_fields();
-  void take_separator(std::string_view line);
-  SplitStatus split(std::string_view line);
-  SplitStatus take_in_quoted_lines(std::size_t record_bytes);
   void take_layout();
   bool is_number(std::string_view text) const;
   bool is_count(std::string_view text) const;
-  std::optional<double> number_in(std::string_view text) const;
   std::optional<double> count_in(std::string_view text) const;
   bool is_header() const;
   void take_header();
@@ -73,20 +64,10 @@ private:
   void check_count_columns() const;
   bool labels_are_not_numbers();
   bool fill_record(TableRecord &record);
-  std::string not_a_number(std::string_view text, const char *count) const;
   bool read_count(std::string_view text, double &value);
   bool read_expected(std::string_view text, double &value);
-  std::optional<std::string> with_point(std::string_view text) const;
-  void report(const std::string &message);
-  [[noreturn]] void end_run(const std::string &message) const;
 
-  LineReader lines_;
-  InputErrors &errors_;
-  Separator separator_ = Separator::blanks;
-  std::vector<std::string> fields_;
-  std::size_t field_count_ = 0;
-  std::size_t record_line_ = 0;
-  std::uint64_t bytes_split_ = 0;
+  FieldRows rows_;
   bool pending_ = false; // the fields hold a record not yet returned
   std::optional<bool> has_header_;
   std::size_t expected_fields_ = 0;
@@ -95,9 +76,7 @@ private:
   std::size_t layout_line_ = 0; // the header's line, or the first record's
   std::vector<std::string> carried_names_;
   ReadingOptions options_;
-  bool decimal_comma_ = false;
-  bool decimal_comma_assumed_ = false; // from the semicolons, not from --decimal-comma
-  bool check_labels_ = false;          // no header and no column options: labels are no numbers
+  bool check_labels_ = false; // no header and no column options: labels are no numbers
   bool read_32_bit_;
 };
 

@@ -26,6 +26,12 @@ void append_number(std::string &out, double value, int digits) {
   out.append(buffer.data(), result.ptr);
 }
 
+std::string shortest_number(double value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
+
 void append_number(std::string &out, double value, NumberStyle style) {
   if (!style.fixed) {
     append_number(out, value, style.places);

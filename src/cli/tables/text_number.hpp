@@ -26,6 +26,10 @@ bool has_decimal_comma(std::string_view text);
 // dropped: 0.0318, 2, 1.23457e+06. Appends to out.
 void append_number(std::string &out, double value, int digits);
 
+// The shortest text that reads back as the same double: 1980, 12.25, 0.1, 1e-05. For values a
+// later run reads again (the cohort's strata) and for bounds shown as labels.
+std::string shortest_number(double value);
+
 // How computed numbers are written: `places` significant digits as above, or with `fixed`,
 // `places` digits after the decimal point (0 to 17), zeros kept: 0.0318, 2.0000.
 struct NumberStyle {

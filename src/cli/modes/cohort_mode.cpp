@@ -1,0 +1,276 @@
+#include "cli/modes/cohort_mode.hpp"
+
+#include "analysis/exact_statistics.hpp"
+#include "analysis/person_years/person_years_table.hpp"
+#include "cli/files/output_file.hpp"
+#include "cli/modes/result_row.hpp"
+#include "cli/tables/input_errors.hpp"
+#include "cli/tables/rate_reader.hpp"
+#include "cli/tables/roster_reader.hpp"
+#include "cli/tables/table_writer.hpp"
+#include "cli/tables/text_number.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace cli {
+namespace {
+
+namespace person_years = analysis::person_years;
+using person_years::Stratum;
+
+constexpr const char *since_entry_column = "since_entry";
+
+// The groups of fixed covariates met in the roster: the engine's group number of each key, and
+// the values of each group for the output.
+class Groups {
+public:
+  std::size_t number_of(const RosterPerson &person, const RosterReader &roster,
+                        person_years::PersonYearsTable &table) {
+    const auto found = numbers_.find(person.group);
+    if (found != numbers_.end()) {
+      return found->second;
+    }
+    const std::size_t number = values_.empty() ? 0 : table.add_group();
+    numbers_.emplace(person.group, number);
+    values_.push_back(roster.group_values());
+    return number;
+  }
+
+  // The group numbers in the order of their values.
+  std::vector<std::size_t> in_order() const {
+    std::vector<std::size_t> order(values_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [this](std::size_t a, std::size_t b) { return values_[a] < values_[b]; });
+    return order;
+  }
+
+  const std::vector<std::string> &values(std::size_t group) const { return values_[group]; }
+
+private:
+  std::unordered_map<std::string, std::size_t> numbers_;
+  std::vector<std::vector<std::string>> values_;
+};
+
+// The causes in the order of the output: as the rates list them, "all causes" last.
+std::vector<std::size_t> causes_in_order(const ReferenceRates &rates) {
+  std::vector<std::size_t> order;
+  for (std::size_t cause = 0; cause < rates.causes.size(); ++cause) {
+    if (cause != rates.all_causes) {
+      order.push_back(cause);
+    }
+  }
+  if (rates.all_causes) {
+    order.push_back(*rates.all_causes);
+  }
+  return order;
+}
+
+class CohortRun {
+public:
+  explicit CohortRun(const Settings &settings)
+      : settings_(settings), cohort_(settings.cohort), output_(settings.output), errors_(stderr) {
+    if (!cohort_.strata.empty()) {
+      strata_ = std::make_unique<OutputFile>(cohort_.strata);
+    }
+    if (!cohort_.since_entry.empty()) {
+      since_entry_ = person_years::Bands(cohort_.since_entry);
+    }
+  }
+
+  int run() {
+    auto rates = read_rates(cohort_.rates, cohort_.rate_per, errors_);
+    if (!rates) {
+      return 2;
+    }
+    rates_ = &*rates;
+    person_years::PersonYearsTable table(rates->table, since_entry_, rates->all_causes);
+    read_roster(table);
+    if (errors_.count() > 0) {
+      return 2;
+    }
+    write_table(table);
+    if (strata_) {
+      write_strata(table);
+      strata_->finish();
+    }
+    output_.commit();
+    if (strata_) {
+      strata_->commit();
+    }
+    report_left_out(table.left_out());
+    return 0;
+  }
+
+private:
+  void read_roster(person_years::PersonYearsTable &table) {
+    RosterReader roster(cohort_, *rates_, errors_);
+    RosterPerson person;
+    while (roster.next(person)) {
+      if (errors_.count() > 0) {
+        continue; // the rest of the roster is only checked
+      }
+      const std::size_t group = groups_.number_of(person, roster, table);
+      table.add(group, person.sex, person.follow_up, person.cause);
+    }
+  }
+
+  bool split_since_entry() const { return !cohort_.since_entry.empty(); }
+
+  // The columns that name a row's group: the --by columns, then the band of time since entry.
+  std::vector<Column> group_columns() const {
+    std::vector<Column> columns;
+    for (const auto &name : cohort_.by) {
+      columns.push_back({name, false});
+    }
+    if (split_since_entry()) {
+      columns.push_back({since_entry_column, false});
+    }
+    return columns;
+  }
+
+  void write_group_labels(TableWriter &writer, std::size_t group, std::size_t band) const {
+    for (const auto &value : groups_.values(group)) {
+      writer.label(value);
+    }
+    if (split_since_entry()) {
+      writer.label(shortest_number(since_entry_.lower(band)));
+    }
+  }
+
+  void write_table(const person_years::PersonYearsTable &table) {
+    TableWriter writer(output_, settings_.format, settings_.numbers);
+    std::vector<Column> columns = group_columns();
+    columns.push_back({"cause", false});
+    for (const char *name : {"person_years", "O", "E"}) {
+      columns.push_back({name, true});
+    }
+    for (const auto &name : figure_names(settings_)) {
+      columns.push_back({name, true});
+    }
+    writer.header(columns);
+    for (const std::size_t cause : causes_in_order(*rates_)) {
+      for (const std::size_t group : groups_.in_order()) {
+        for (std::size_t band = 0; band < since_entry_.size(); ++band) {
+          const person_years::CauseTotals totals = table.totals(group, band, cause);
+          if (totals.person_years > 0.0 || totals.observed > 0) {
+            write_group_labels(writer, group, band);
+            writer.label(rates_->causes[cause]);
+            write_counts(writer, totals);
+          }
+        }
+      }
+    }
+    writer.finish();
+  }
+
+  // person_years, O and E, then the figures of O and E as the batch table gives them; none
+  // where E is 0 (no person-years, or a rate of 0).
+  void write_counts(TableWriter &writer, const person_years::CauseTotals &totals) const {
+    writer.number(totals.person_years);
+    writer.number_as_given(std::to_string(totals.observed));
+    writer.number(totals.expected);
+    const double observed = static_cast<double>(totals.observed);
+    const Outcome outcome = totals.expected < analysis::smallest_expected
+                                ? Outcome{{}, "no expected deaths"}
+                                : exact_outcome(observed, totals.expected, settings_.design);
+    if (outcome.fault.empty()) {
+      write_figure_cells(writer, outcome.results, settings_);
+    } else {
+      write_no_figure_cells(writer, settings_);
+    }
+    writer.end_row();
+  }
+
+  // The strata in full: person-years and E as the shortest text that reads back the same
+  // double, so that strata files of several sites add up and --table reads them.
+  void write_strata(const person_years::PersonYearsTable &table) {
+    TableWriter writer(*strata_,
+                       settings_.format == TableFormat::tsv ? TableFormat::tsv : TableFormat::csv,
+                       settings_.numbers);
+    std::vector<Column> columns{{"sex", false}, {"age", false}, {"year", false}};
+    for (const auto &column : group_columns()) {
+      columns.push_back(column);
+    }
+    columns.push_back({"cause", false});
+    for (const char *name : {"person_years", "O", "E"}) {
+      columns.push_back({name, true});
+    }
+    writer.header(columns);
+    const auto causes = causes_in_order(*rates_);
+    const auto groups = groups_.in_order();
+    const auto &rates = rates_->table;
+    Stratum stratum;
+    for (stratum.sex = 0; stratum.sex < rates.sexes(); ++stratum.sex) {
+      for (stratum.age_band = 0; stratum.age_band < rates.ages().size(); ++stratum.age_band) {
+        for (stratum.year_band = 0; stratum.year_band < rates.years().size(); ++stratum.year_band) {
+          for (const std::size_t group : groups) {
+            stratum.group = group;
+            for (stratum.since_entry_band = 0; stratum.since_entry_band < since_entry_.size();
+                 ++stratum.since_entry_band) {
+              write_stratum(writer, table, stratum, causes);
+            }
+          }
+        }
+      }
+    }
+    writer.finish();
+  }
+
+  void write_stratum(TableWriter &writer, const person_years::PersonYearsTable &table,
+                     const Stratum &stratum, const std::vector<std::size_t> &causes) const {
+    const double person_years = table.person_years(stratum);
+    for (const std::size_t cause : causes) {
+      const std::uint64_t observed = table.observed(stratum, cause);
+      if (person_years <= 0.0 && observed == 0) {
+        continue;
+      }
+      writer.label(rates_->sexes[stratum.sex]);
+      writer.label(shortest_number(rates_->table.ages().lower(stratum.age_band)));
+      writer.label(shortest_number(rates_->table.years().lower(stratum.year_band)));
+      write_group_labels(writer, stratum.group, stratum.since_entry_band);
+      writer.label(rates_->causes[cause]);
+      writer.number_as_given(shortest_number(person_years));
+      writer.number_as_given(std::to_string(observed));
+      writer.number_as_given(shortest_number(table.expected(stratum, cause)));
+      writer.end_row();
+    }
+  }
+
+  static void report_left_out(const person_years::LeftOut &left_out) {
+    if (left_out.person_years <= 0.0 && left_out.deaths == 0) {
+      return;
+    }
+    std::string years;
+    append_number(years, left_out.person_years, 6);
+    std::fprintf(stderr,
+                 "smrpower: left out: %s person-years and %llu death%s before the rates' first "
+                 "age or year\n",
+                 years.c_str(), static_cast<unsigned long long>(left_out.deaths),
+                 left_out.deaths == 1 ? "" : "s");
+  }
+
+  const Settings &settings_;
+  const CohortSettings &cohort_;
+  OutputFile output_;
+  std::unique_ptr<OutputFile> strata_;
+  InputErrors errors_;
+  person_years::Bands since_entry_;
+  const ReferenceRates *rates_ = nullptr;
+  Groups groups_;
+};
+
+} // namespace
+
+int run_cohort(const Settings &settings) {
+  CohortRun run(settings);
+  return run.run();
+}
+
+} // namespace cli
