@@ -15,6 +15,8 @@
 #                  time, micro-benchmarks; the command line's batch tables on 10^6 records;
 #                  --cohort on a roster of 10^6 persons (beside popEpi when R has it).
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
+# make web:        the web page in web/ (the command line's statistics in WebAssembly, built by
+#                  Emscripten in build-web/): open web/index.html, or serve the folder.
 
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
 PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev pkg-config libcairo2-dev
@@ -22,6 +24,10 @@ TEST_PACKAGES := clang clang-format libgtest-dev libbenchmark-dev libpng-dev lib
 # R and the packages the cohort, stratified and limit figures are checked against (each
 # comparison is skipped, saying so, without them).
 TEST_PACKAGES += r-base-core r-cran-epi r-cran-popepi r-cran-epir r-cran-survival
+# The web page's build, and its browser test (npm installs the test's driver, tests/web; Debian's
+# npm package only where no npm came with Node.js).
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -30,6 +36,9 @@ TSAN_BUILD := build-tsan
 # file and its look-ahead scan, and the batch table's reading and evaluating threads.
 TSAN_TESTS := *EvaluationAhead*:*LookAheadScan*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
 RELEASE_BUILD := build-release
+WEB_BUILD := build-web
+# Debian's Emscripten finds its JavaScript optimizer's modules only on Debian's Node path.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_CONFIGURE := $(CONFIGURE) -DSMR_WERROR=ON
 FORMATTED := $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.hpp')
@@ -38,7 +47,7 @@ FUZZ_SECONDS := 60
 TEST_FUZZ_SECONDS := 3
 
 .PHONY: all program run test test-steps fuzz install deb deps test-deps format-check build-test \
-  build-sanitize build-tsan build-release bench bench-exhaustive
+  build-sanitize build-tsan build-release bench bench-exhaustive web web-test-deps
 
 all: program
 
@@ -51,6 +60,19 @@ test-deps: deps
 program: deps
 	@$(CONFIGURE) -DSMR_WERROR=OFF -DSMR_TESTS=OFF -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target smrpower
+
+web: deps
+	@tools/ensure-packages $(WEB_PACKAGES)
+	@$(WEB_ENV) emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DSMR_TESTS=OFF \
+	  -S . -B $(WEB_BUILD) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target web_page
+
+# The page and what its browser test needs; npm ci again only when the lock file has changed.
+web-test-deps: web
+	@tools/ensure-packages $(WEB_TEST_PACKAGES)
+	@command -v npm >/dev/null || tools/ensure-packages npm
+	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --no-audit --no-fund; }
 
 # make install PREFIX=/opt/smrpower: the program and its man page (PREFIX defaults to /usr/local).
 PREFIX ?= /usr/local
@@ -89,8 +111,9 @@ build-tsan: test-deps
 	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_TSAN=ON -S . -B $(TSAN_BUILD)
 	cmake --build $(TSAN_BUILD) --target e2e_tests recio_tests
 
-test-steps: format-check build-test build-sanitize build-tsan
+test-steps: format-check build-test build-sanitize build-tsan web-test-deps
 	@tools/run-tests $(TEST_BUILD)
+	@tools/run-web-tests $(TEST_BUILD)
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)
