@@ -13,7 +13,20 @@ namespace {
 
 int open_path(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
+#if defined(__linux__)
 int open_memory() { return ::memfd_create("smrpower-line", MFD_CLOEXEC); }
+#else
+// Without memfd_create (the web page's file system, other POSIX systems): a temporary file,
+// unlinked at once so that it leaves nothing behind.
+int open_memory() {
+  char name[] = "/tmp/smrpower-line-XXXXXX";
+  const int handle = ::mkstemp(name);
+  if (handle != -1) {
+    ::unlink(name);
+  }
+  return handle;
+}
+#endif
 
 int check_handle(int handle) { return ::fcntl(handle, F_GETFD) == -1 ? -1 : 0; }
 
