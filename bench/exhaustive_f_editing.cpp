@@ -13,7 +13,7 @@
 // Usage: exhaustive_f_editing [--editor-route] [FIRST_PATTERN COUNT]
 //        (hexadecimal; default: all patterns)
 #include "former_expansion.hpp"
-#include "recio/real_field.hpp"
+#include "recio/output/real_field.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // yardstick of the exhaustive check and of the F-editing benchmark.
 #pragma once
 
-#include "recio/real_field.hpp"
+#include "recio/output/real_field.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "dialogue/layouts.hpp"
 #include "former_expansion.hpp"
 #include "numbers/free_format_number.hpp"
-#include "recio/console.hpp"
-#include "recio/named_files.hpp"
-#include "recio/real_field.hpp"
-#include "recio/write_edited.hpp"
+#include "recio/output/real_field.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/named_files.hpp"
 #include "stats/evaluate_record.hpp"
 
 #include <benchmark/benchmark.h>

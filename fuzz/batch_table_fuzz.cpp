@@ -4,7 +4,7 @@
 // limits around its SMR.
 #include "analysis/exact_statistics.hpp"
 #include "cli/command_line_error.hpp"
-#include "cli/tables/input_errors.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 #include "cli/tables/table_reader.hpp"
 
 #include <cmath>

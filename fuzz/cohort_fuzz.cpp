@@ -5,9 +5,9 @@
 #include "analysis/person_years/person_years_table.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/options/options.hpp"
-#include "cli/tables/input_errors.hpp"
-#include "cli/tables/rate_reader.hpp"
-#include "cli/tables/roster_reader.hpp"
+#include "cli/tables/cohort/rate_reader.hpp"
+#include "cli/tables/cohort/roster_reader.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 
 #include <cmath>
 #include <cstdint>

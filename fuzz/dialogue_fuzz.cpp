@@ -9,8 +9,8 @@
 
 #include "app/math_fault_reports.hpp"
 #include "dialogue/dialogue.hpp"
-#include "recio/console.hpp"
-#include "recio/named_files.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/named_files.hpp"
 
 #include <cerrno>
 #include <cstdarg>

@@ -8,11 +8,11 @@
 #include "fuzz_support.hpp"
 
 #include "numbers/free_format_number.hpp"
-#include "recio/console.hpp"
-#include "recio/named_files.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
-#include "recio/units.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/named_files.hpp"
+#include "recio/units/units.hpp"
 
 #include <array>
 #include <cmath>

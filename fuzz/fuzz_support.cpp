@@ -1,7 +1,7 @@
 #include "fuzz_support.hpp"
 
-#include "recio/end_of_run.hpp"
-#include "recio/unit_table.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/units/unit_table.hpp"
 #include "support/termination_step.hpp"
 
 #include <cstdio>

@@ -9,9 +9,9 @@
 //   file is whole records, each ended by CR LF.
 #include "fuzz_support.hpp"
 
-#include "recio/named_files.hpp"
-#include "recio/units.hpp"
-#include "recio/write_edited.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/units/named_files.hpp"
+#include "recio/units/units.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/math_fault_reports.hpp"
 
-#include "recio/arithmetic_reports.hpp"
+#include "recio/run/arithmetic_reports.hpp"
 
 #include <variant>
 

@@ -3,8 +3,8 @@
 #include "app/math_fault_reports.hpp"
 #include "cli/command_line.hpp"
 #include "dialogue/dialogue.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/named_files.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/units/named_files.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include "cli/modes/cohort_mode.hpp"
 #include "cli/modes/plan_mode.hpp"
 #include "cli/options/options.hpp"
-#include "cli/tables/error_line.hpp"
+#include "cli/tables/errors/error_line.hpp"
 #include "signals/interrupts.hpp"
 #include "system/transfers.hpp"
 

@@ -4,12 +4,12 @@
 #include "dialogue/file_options.hpp"
 #include "dialogue/layouts.hpp"
 #include "dialogue/state.hpp"
-#include "recio/console.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
-#include "recio/write_edited.hpp"
-#include "recio/write_free.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/output/write_free.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/units/console.hpp"
 
 #include <array>
 #include <optional>

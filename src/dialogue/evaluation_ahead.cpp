@@ -1,6 +1,6 @@
 #include "dialogue/evaluation_ahead.hpp"
 
-#include "recio/look_ahead_scan.hpp"
+#include "recio/input/look_ahead_scan.hpp"
 #include "stats/evaluate_record.hpp"
 
 #include <array>

@@ -1,13 +1,13 @@
 #include "dialogue/file_options.hpp"
 
 #include "dialogue/layouts.hpp"
-#include "recio/console.hpp"
-#include "recio/named_files.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
-#include "recio/units.hpp"
-#include "recio/write_edited.hpp"
-#include "recio/write_free.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/output/write_free.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/named_files.hpp"
+#include "recio/units/units.hpp"
 
 #include <algorithm>
 #include <array>

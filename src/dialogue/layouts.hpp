@@ -6,7 +6,7 @@
 // record I/O tests, which write the program's real layouts.
 #pragma once
 
-#include "recio/layout_check.hpp"
+#include "recio/layouts/layout_check.hpp"
 #include "stats/study_record.hpp"
 
 #include <array>

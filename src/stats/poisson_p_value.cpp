@@ -1,7 +1,7 @@
 #include "stats/poisson_p_value.hpp"
 
 #include "stats/checked_math.hpp"
-#include "stats/chi_square_upper_tail.hpp"
+#include "stats/chi_square/chi_square_upper_tail.hpp"
 
 namespace stats {
 

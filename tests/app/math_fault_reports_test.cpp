@@ -1,8 +1,8 @@
 // A fault the statistics return is reported through the run-time's reports, which end the run.
 #include "app/math_fault_reports.hpp"
 
-#include "recio/arithmetic_reports.hpp"
-#include "recio/end_of_run.hpp"
+#include "recio/run/arithmetic_reports.hpp"
+#include "recio/run/end_of_run.hpp"
 #include "stats/evaluate_record.hpp"
 #include "support/recio_test_support.hpp"
 

@@ -2,8 +2,8 @@
 // free-format numbers, text to double to float, a fraction of O taken as it is.
 #include "cli/tables/table_reader.hpp"
 
-#include "recio/named_files.hpp"
-#include "recio/read_free.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/units/named_files.hpp"
 #include "support/recio_test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The command line's error lines: one line of printable bytes whatever the message holds.
-#include "cli/tables/error_line.hpp"
+#include "cli/tables/errors/error_line.hpp"
 
 #include <gtest/gtest.h>
 

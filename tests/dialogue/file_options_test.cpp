@@ -3,7 +3,7 @@
 #include "dialogue/file_options.hpp"
 
 #include "dialogue/state.hpp"
-#include "recio/console.hpp"
+#include "recio/units/console.hpp"
 #include "support/recio_test_support.hpp"
 
 #include <string>

@@ -4,9 +4,9 @@
 #include "output_test_support.hpp"
 
 #include "dialogue/layouts.hpp"
-#include "recio/console.hpp"
-#include "recio/write_edited.hpp"
-#include "recio/write_free.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/output/write_free.hpp"
+#include "recio/units/console.hpp"
 
 #include <string>
 #include <vector>

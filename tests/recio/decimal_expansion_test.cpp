@@ -1,7 +1,7 @@
 // The 17-digit expansion by exact integer arithmetic against std::to_chars's correctly rounded
 // digits: a sweep over all bit patterns in steps, the ties at the 17th digit, and the edges
 // of the integer range. (make bench-exhaustive compares every pattern.)
-#include "recio/real_field.hpp"
+#include "recio/output/real_field.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // F editing as the user sees it: each value edited alone into a console record, whose field
 // is the whole of what is shown (the record's leading blank is its advance character).
 #include "output_test_support.hpp"
-#include "recio/console.hpp"
-#include "recio/write_edited.hpp"
-#include "recio/write_free.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/output/write_free.hpp"
+#include "recio/units/console.hpp"
 
 #include <array>
 #include <cmath>

@@ -2,11 +2,11 @@
 // the termination line and the end of the run.
 #include "support/recio_test_support.hpp"
 
-#include "recio/console.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/runtime_error.hpp"
-#include "recio/unit_table.hpp"
-#include "recio/units.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/run/runtime_error.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/unit_table.hpp"
+#include "recio/units/units.hpp"
 
 #include <fcntl.h>
 #include <string>

@@ -3,14 +3,14 @@
 // console answer line of the file-name prompt.
 #include "input_test_support.hpp"
 
-#include "recio/console.hpp"
-#include "recio/console_answer.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
-#include "recio/runtime_error.hpp"
-#include "recio/unit_table.hpp"
-#include "recio/units.hpp"
+#include "recio/input/console_answer.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/run/runtime_error.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/unit_table.hpp"
+#include "recio/units/units.hpp"
 
 #include <chrono>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 #include "input_test_support.hpp"
 
-#include "recio/console_answer.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
+#include "recio/input/console_answer.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
 #include "support/report_texts.hpp"
 
 #include <fcntl.h>

@@ -3,9 +3,9 @@
 // room, and that the end of the run stops it. Every wait of these tests ends by a deadline.
 #include "input_test_support.hpp"
 
-#include "recio/end_of_run.hpp"
-#include "recio/look_ahead_scan.hpp"
-#include "recio/read_free.hpp"
+#include "recio/input/look_ahead_scan.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/run/end_of_run.hpp"
 
 #include <atomic>
 #include <bit>

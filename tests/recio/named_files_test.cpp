@@ -3,16 +3,16 @@
 #include "support/recio_test_support.hpp"
 #include "support/report_texts.hpp"
 
-#include "recio/console.hpp"
-#include "recio/console_answer.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/named_files.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
-#include "recio/unit_table.hpp"
-#include "recio/units.hpp"
-#include "recio/write_edited.hpp"
-#include "recio/write_free.hpp"
+#include "recio/input/console_answer.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
+#include "recio/output/write_edited.hpp"
+#include "recio/output/write_free.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/named_files.hpp"
+#include "recio/units/unit_table.hpp"
+#include "recio/units/units.hpp"
 
 #include <array>
 #include <fcntl.h>

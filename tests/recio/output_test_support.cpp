@@ -1,6 +1,6 @@
 #include "output_test_support.hpp"
 
-#include "recio/console.hpp"
+#include "recio/units/console.hpp"
 #include "support/report_texts.hpp"
 
 #include <array>

@@ -2,10 +2,10 @@
 // pseudo-terminal (interactive), and file units filled into the unit table by hand.
 #pragma once
 
-#include "recio/console.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/unit_table.hpp"
-#include "recio/units.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/unit_table.hpp"
+#include "recio/units/units.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/recio_test_support.hpp"
 

@@ -1,9 +1,9 @@
 // Reads of answers and names by the layouts "(a1)" and "(a40)".
 #include "input_test_support.hpp"
 
-#include "recio/console_answer.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
+#include "recio/input/console_answer.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
 
 #include <string>
 

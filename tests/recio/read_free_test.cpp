@@ -2,9 +2,9 @@
 // leaves of its last line, and the reports of malformed values.
 #include "input_test_support.hpp"
 
-#include "recio/console_answer.hpp"
-#include "recio/read_edited.hpp"
-#include "recio/read_free.hpp"
+#include "recio/input/console_answer.hpp"
+#include "recio/input/read_edited.hpp"
+#include "recio/input/read_free.hpp"
 
 #include <string>
 

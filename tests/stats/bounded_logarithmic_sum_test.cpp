@@ -1,8 +1,8 @@
 // The bounded logarithmic sum: its enclosure must hold the term-by-term sum, and the 32-bit
 // value it returns must be the term-by-term sum's, bit for bit, including where the enclosure
 // leaves the value open and the term-by-term sum decides.
-#include "stats/bounded_logarithmic_sum.hpp"
-#include "stats/logarithmic_sum.hpp"
+#include "stats/chi_square/bounded_logarithmic_sum.hpp"
+#include "stats/chi_square/logarithmic_sum.hpp"
 
 #include <gtest/gtest.h>
 

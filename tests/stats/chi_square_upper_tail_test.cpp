@@ -1,4 +1,4 @@
-#include "stats/chi_square_upper_tail.hpp"
+#include "stats/chi_square/chi_square_upper_tail.hpp"
 
 #include "stats/fault_trap.hpp"
 

@@ -2,7 +2,7 @@
 // indices from a table built once. Checked here against the sum written out term by term,
 // with a logarithm per index: the results must be the same 32-bit values, bit for bit, inside
 // the table, at its end and past it.
-#include "stats/chi_square_upper_tail.hpp"
+#include "stats/chi_square/chi_square_upper_tail.hpp"
 #include "stats/normal.hpp"
 
 #include <gtest/gtest.h>

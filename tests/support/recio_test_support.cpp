@@ -1,7 +1,7 @@
 #include "support/recio_test_support.hpp"
 
-#include "recio/console.hpp"
-#include "recio/unit_table.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/unit_table.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Shared fixtures for in-process tests of the record I/O layer.
 #pragma once
 
-#include "recio/console.hpp"
-#include "recio/end_of_run.hpp"
-#include "recio/runtime_error.hpp"
-#include "recio/unit_record.hpp"
-#include "recio/unit_table.hpp"
+#include "recio/run/end_of_run.hpp"
+#include "recio/run/runtime_error.hpp"
+#include "recio/units/console.hpp"
+#include "recio/units/unit_record.hpp"
+#include "recio/units/unit_table.hpp"
 #include "support/temp_dir.hpp"
 #include "support/termination_step.hpp"
 

@@ -1,6 +1,6 @@
 #include "cli/files/progress.hpp"
 
-#include "cli/tables/error_line.hpp"
+#include "cli/tables/errors/error_line.hpp"
 #include "system/calls.hpp"
 
 #include <cstdio>

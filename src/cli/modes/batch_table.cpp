@@ -7,7 +7,7 @@
 #include "cli/modes/evaluation_count.hpp"
 #include "cli/modes/result_row.hpp"
 #include "cli/modes/row_pools.hpp"
-#include "cli/tables/input_errors.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 #include "cli/tables/table_reader.hpp"
 #include "cli/tables/table_writer.hpp"
 #include "system/calls.hpp"

@@ -4,9 +4,9 @@
 #include "analysis/person_years/person_years_table.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/modes/result_row.hpp"
-#include "cli/tables/input_errors.hpp"
-#include "cli/tables/rate_reader.hpp"
-#include "cli/tables/roster_reader.hpp"
+#include "cli/tables/cohort/rate_reader.hpp"
+#include "cli/tables/cohort/roster_reader.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 #include "cli/tables/table_writer.hpp"
 #include "cli/tables/text_number.hpp"
 

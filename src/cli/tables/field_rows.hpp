@@ -8,8 +8,8 @@
 #pragma once
 
 #include "cli/options/reading_options.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 #include "cli/tables/field_splitter.hpp"
-#include "cli/tables/input_errors.hpp"
 #include "cli/tables/line_reader.hpp"
 
 #include <cstddef>

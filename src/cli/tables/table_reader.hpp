@@ -6,8 +6,8 @@
 #pragma once
 
 #include "cli/options/reading_options.hpp"
+#include "cli/tables/errors/input_errors.hpp"
 #include "cli/tables/field_rows.hpp"
-#include "cli/tables/input_errors.hpp"
 #include "cli/tables/line_reader.hpp"
 
 #include <cstddef>
