@@ -1,13 +1,14 @@
 // The cohort's rows pooled, tested and compared (--pool-by, --total, --trend, --compare): the
 // figures are those of the batch table run on the cohort's own rows written as a table; a pooled
 // row's person-years count each group's follow-up once, whatever the causes pooled; rows without
-// expected deaths; --measure SIR in the cohort's, the plan's and the plot's words; and the
-// runs refused, with one line, status 2 and no output file.
+// expected deaths; the README's examples; --measure SIR in the cohort's, the plan's and the
+// plot's words; and the runs refused, with one line, status 2 and no output file.
 #include "e2e_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +253,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--by", "sex", "--pool-by", "sex", "--compare", "sex"},
                    "--compare sex is also a --pool-by column: its levels would never meet"}),
     [](const ::testing::TestParamInfo<RefusedRun> &run) { return run.param.name; });
+
+// The README's worked examples, whose whole tables are in examples/.
+TEST(CohortPoolsExamples, GiveTheTablesOfTheReadme) {
+  const std::string examples = SMR_EXAMPLES_DIR;
+  struct Case {
+    std::string table;
+    std::vector<std::string> pooling;
+  };
+  for (const Case &c :
+       {Case{"roster-trend.txt",
+             {"--since-entry", "0,5,10", "--pool-by", "cause", "--trend", "since_entry"}},
+        Case{"roster-compared.txt", {"--pool-by", "cause", "--compare", "plant"}}}) {
+    std::ifstream file(examples + "/" + c.table, std::ios::binary);
+    std::ostringstream expected;
+    expected << file.rdbuf();
+    ASSERT_FALSE(expected.str().empty()) << c.table;
+    WorkDir dir;
+    const RunResult result =
+        run_piped(dir, "",
+                  joined({"--cohort", examples + "/roster.csv", "--rates", examples + "/rates.csv",
+                          "--rate-per", "100000", "--format", "text", "--by", "plant"},
+                         c.pooling));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, expected.str()) << c.table;
+  }
+}
 
 // --measure SIR names the ratio in every output: the cohort's rows and pooled rows, the plan's
 // columns and the plot's legend.
