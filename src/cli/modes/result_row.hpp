@@ -1,6 +1,7 @@
-// One row of results: a record's figures by the chosen method, and the cells and column names
-// that write them. The one row path of every output that writes SMRs: the batch table, its
-// pooled rows and the cohort mode. Called by the modes.
+// One row of results: a row of counts (a table's record, or a cohort's row with its
+// person-years), its figures by the chosen method, and the cells and column names that write
+// them. The one row path of every output that writes SMRs: the batch table, the cohort mode and
+// their pooled rows. Called by the modes.
 #pragma once
 
 #include "analysis/record_results.hpp"
@@ -29,9 +30,9 @@ Outcome evaluate(const TableRecord &record, const Settings &settings);
 // A figure some rows have: its number, or a missing cell.
 void write_optional(TableWriter &writer, const std::optional<double> &value);
 
-// Person-years of a cohort's row: the follow-up of its group (its labels other than the
-// cause), which the rows of every cause share. group numbers that follow-up, so that a row
-// pooled over causes counts each group's person-years once.
+// Person-years of a cohort's row: the follow-up of its group (named by its labels other than
+// the cause), which the rows of every cause share. group identifies that follow-up, so that a
+// row pooled over causes counts it once.
 struct PersonYears {
   double years = 0.0;
   std::size_t group = 0;
