@@ -1,5 +1,5 @@
-// The cohort mode's options: what they settle, and the message for each value or combination
-// refused.
+// The cohort mode's options: what they settle (its pooling and --measure among them), and the
+// message for each value or combination refused.
 #include "cli/command_line_error.hpp"
 #include "cli/options/options.hpp"
 
@@ -54,6 +54,21 @@ TEST(CohortOptions, SettleTheRunAsGiven) {
   EXPECT_EQ(settings.design.smr_theor, 1.5);
 }
 
+// The cohort's rows are pooled, tested and compared as a table's, and name their ratio alike.
+TEST(CohortOptions, SettlePoolingAndTheMeasure) {
+  const Settings pooled =
+      parsed(cohort({"--by", "plant", "--pool-by", "cause,plant", "--total", "--trend",
+                     "since_entry", "--scores", "order", "--measure", "SIR"}));
+  EXPECT_EQ(pooled.pool.by, (std::vector<std::string>{"cause", "plant"}));
+  EXPECT_TRUE(pooled.pool.total);
+  EXPECT_EQ(pooled.pool.trend, "since_entry");
+  EXPECT_EQ(pooled.pool.scores, ScoreOrigin::order);
+  EXPECT_EQ(pooled.measure, Measure::sir);
+  EXPECT_EQ(parsed(cohort({"--compare", "sex"})).pool.compare, "sex");
+  EXPECT_EQ(parsed({"--plan", "--smr", "2", "--power", "0.8", "--measure", "SIR"}).measure,
+            Measure::sir);
+}
+
 struct Refused {
   std::vector<std::string> args;
   std::string message;
@@ -101,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--plan", "--smr", "2", "--power", "0.8", "--by", "plant"},
                 "--by belongs to --cohort, not --plan"},
         Refused{{"--plan", "--smr", "2", "--power", "0.8", "--level", "0.9"},
-                "--level belongs to --table, not --plan"}));
+                "--level belongs to --table, not --plan"},
+        Refused{cohort({"--scores", "order"}), "--scores needs --trend"},
+        Refused{cohort({"--trend", "cause", "--compare", "sex"}),
+                "give --trend or --compare, not both: they make different tables"},
+        Refused{{"--plan", "--smr", "2", "--power", "0.8", "--pool-by", "cause"},
+                "--pool-by belongs to --table, not --plan"}));
 
 } // namespace
 } // namespace cli

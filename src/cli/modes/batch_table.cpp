@@ -117,11 +117,10 @@ private:
       first_name_ = name;
       carried_ = reader.carried_names();
       if (settings_.pool.pools()) {
-        pools_ = make_row_pools(settings_, with_file_column(), carried_);
+        pools_ = make_row_pools(settings_, row_columns());
         each_row_evaluated_ = pools_->writes_each_row();
       }
-      writer_.header(pools_ ? pools_->columns()
-                            : output_columns(with_file_column(), carried_, settings_));
+      writer_.header(pools_ ? pools_->columns() : output_columns(row_columns(), settings_));
     } else if (reader.carried_names() != carried_) {
       throw CommandLineError(name + ": its carried columns (" +
                              joined_names(reader.carried_names()) + ") differ from those of " +
@@ -192,11 +191,11 @@ private:
   }
 
   void take_record(const Block &block, std::size_t i) {
-    const std::string *file = with_file_column() ? &block.file : nullptr;
     const TableRecord &record = block.records[i];
+    const CountRow row{record, with_file_column() ? &block.file : nullptr, std::nullopt};
     if (!pools_) {
-      write_row(writer_, file, record, block.outcomes[i].results, settings_);
-    } else if (const auto error = pools_->take(writer_, file, record, block.outcomes[i].results)) {
+      write_row(writer_, row, block.outcomes[i], settings_);
+    } else if (const auto error = pools_->take(writer_, row, block.outcomes[i])) {
       errors_.report(block.source, record.line, *error);
       return;
     }
@@ -205,6 +204,8 @@ private:
 
   // Rows from several tables say which one each comes from.
   bool with_file_column() const { return settings_.data.size() > 1; }
+
+  RowColumns row_columns() const { return {with_file_column(), carried_, false}; }
 
   void count_record(const TableRecord &record) {
     ++counts_.records;

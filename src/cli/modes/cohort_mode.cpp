@@ -2,8 +2,10 @@
 
 #include "analysis/exact_statistics.hpp"
 #include "analysis/person_years/person_years_table.hpp"
+#include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/modes/result_row.hpp"
+#include "cli/modes/row_pools.hpp"
 #include "cli/tables/cohort/rate_reader.hpp"
 #include "cli/tables/cohort/roster_reader.hpp"
 #include "cli/tables/errors/input_errors.hpp"
@@ -136,56 +138,108 @@ private:
   }
 
   void write_group_labels(TableWriter &writer, std::size_t group, std::size_t band) const {
-    for (const auto &value : groups_.values(group)) {
-      writer.label(value);
-    }
-    if (split_since_entry()) {
-      writer.label(shortest_number(since_entry_.lower(band)));
+    for (const auto &label : group_labels(group, band)) {
+      writer.label(label);
     }
   }
 
+  // The values that name a row's group: its --by values, then its band of time since entry.
+  std::vector<std::string> group_labels(std::size_t group, std::size_t band) const {
+    std::vector<std::string> labels = groups_.values(group);
+    if (split_since_entry()) {
+      labels.push_back(shortest_number(since_entry_.lower(band)));
+    }
+    return labels;
+  }
+
+  // The columns of the output's rows before O: the groups, the cause, the person-years.
+  RowColumns row_columns() const {
+    RowColumns columns{false, {}, true};
+    for (const auto &column : group_columns()) {
+      columns.labels.push_back(column.name);
+    }
+    columns.labels.emplace_back("cause");
+    return columns;
+  }
+
+  // One row per cause and group, or with --pool-by, --total, --trend or --compare the rows the
+  // pools make of them, as the batch table pools its records.
   void write_table(const person_years::PersonYearsTable &table) {
     TableWriter writer(output_, settings_.format, settings_.numbers);
-    std::vector<Column> columns = group_columns();
-    columns.push_back({"cause", false});
-    for (const char *name : {"person_years", "O", "E"}) {
-      columns.push_back({name, true});
+    std::unique_ptr<RowPools> pools;
+    if (settings_.pool.pools()) {
+      pools = make_row_pools(settings_, row_columns());
     }
-    for (const auto &name : figure_names(settings_)) {
-      columns.push_back({name, true});
+    writer.header(pools ? pools->columns() : output_columns(row_columns(), settings_));
+    const bool all_causes_pooled = pools == nullptr || !pools_span_causes();
+    if (!all_causes_pooled && rates_->all_causes) {
+      std::fputs("smrpower: the \"all causes\" rows are left out of pools across causes "
+                 "(they would count each death twice)\n",
+                 stderr);
     }
-    writer.header(columns);
+    TableRecord record;
     for (const std::size_t cause : causes_in_order(*rates_)) {
+      if (cause == rates_->all_causes && !all_causes_pooled) {
+        continue;
+      }
       for (const std::size_t group : groups_.in_order()) {
         for (std::size_t band = 0; band < since_entry_.size(); ++band) {
           const person_years::CauseTotals totals = table.totals(group, band, cause);
           if (totals.person_years > 0.0 || totals.observed > 0) {
-            write_group_labels(writer, group, band);
-            writer.label(rates_->causes[cause]);
-            write_counts(writer, totals);
+            fill_record(record, group, band, cause, totals);
+            const CountRow row{
+                record, nullptr,
+                PersonYears{totals.person_years, group * since_entry_.size() + band}};
+            write_or_pool(writer, pools.get(), row);
           }
         }
       }
     }
+    if (pools) {
+      pools->finish(writer);
+    }
     writer.finish();
   }
 
-  // person_years, O and E, then the figures of O and E as the batch table gives them; none
-  // where E is 0 (no person-years, or a rate of 0).
-  void write_counts(TableWriter &writer, const person_years::CauseTotals &totals) const {
-    writer.number(totals.person_years);
-    writer.number_as_given(std::to_string(totals.observed));
-    writer.number(totals.expected);
-    const double observed = static_cast<double>(totals.observed);
-    const Outcome outcome = totals.expected < analysis::smallest_expected
-                                ? Outcome{{}, "no expected deaths"}
-                                : exact_outcome(observed, totals.expected, settings_.design);
-    if (outcome.fault.empty()) {
-      write_figure_cells(writer, outcome.results, settings_);
-    } else {
-      write_no_figure_cells(writer, settings_);
+  // Whether a pool may gather rows of several causes: it does unless the rows are pooled by
+  // cause, and a total gathers every row. The "all causes" rows count every death a second
+  // time, so such pools leave them out.
+  bool pools_span_causes() const {
+    const std::vector<std::string> &by = settings_.pool.by;
+    return settings_.pool.total || std::find(by.begin(), by.end(), "cause") == by.end();
+  }
+
+  // A row as the pools and the row writer take it: its labels, O, and E as --digits or
+  // --decimals write it.
+  void fill_record(TableRecord &record, std::size_t group, std::size_t band, std::size_t cause,
+                   const person_years::CauseTotals &totals) const {
+    record.labels = group_labels(group, band);
+    record.labels.push_back(rates_->causes[cause]);
+    record.observed = static_cast<double>(totals.observed);
+    record.expected = totals.expected;
+    record.observed_text = std::to_string(totals.observed);
+    record.expected_text.clear();
+    append_number(record.expected_text, totals.expected, settings_.numbers);
+  }
+
+  void write_or_pool(TableWriter &writer, RowPools *pools, const CountRow &row) const {
+    // Rows that are only pooled have no figures of their own.
+    const Outcome outcome =
+        pools == nullptr || pools->writes_each_row() ? outcome_of(row.record) : Outcome{};
+    if (pools == nullptr) {
+      write_row(writer, row, outcome, settings_);
+    } else if (const auto error = pools->take(writer, row, outcome)) {
+      throw CommandLineError("the row " + pool_name(row.record.labels) + ": " + *error);
     }
-    writer.end_row();
+  }
+
+  // The figures of a row's O and E as the batch table gives them; none where E is 0 (no
+  // person-years, or a rate of 0).
+  Outcome outcome_of(const TableRecord &record) const {
+    if (record.expected < analysis::smallest_expected) {
+      return {{}, "no expected deaths"};
+    }
+    return exact_outcome(record.observed, record.expected, settings_.design);
   }
 
   // The strata in full: person-years and E as the shortest text that reads back the same

@@ -9,9 +9,8 @@
 
 namespace cli {
 
-ComparedLevels::ComparedLevels(const Settings &settings, bool with_file,
-                               const std::vector<std::string> &carried)
-    : settings_(settings), label_columns_(with_file, carried),
+ComparedLevels::ComparedLevels(const Settings &settings, const RowColumns &row_columns)
+    : settings_(settings), label_columns_(row_columns),
       compared_(label_columns_.position("--compare", settings.pool.compare)) {
   for (const auto &name : settings.pool.by) {
     by_.push_back(label_columns_.position("--pool-by", name));
@@ -37,10 +36,12 @@ std::vector<Column> ComparedLevels::columns() const {
   return columns;
 }
 
-std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/, const std::string *file,
-                                                const TableRecord &record,
-                                                const analysis::RecordResults & /*results*/) {
-  const std::string &level = label_columns_.value(file, record, compared_);
+std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/, const CountRow &row,
+                                                const Outcome & /*outcome*/) {
+  if (auto refused = unpoolable(row.record)) {
+    return refused;
+  }
+  const std::string &level = label_columns_.value(row, compared_);
   auto side =
       static_cast<std::size_t>(std::find(levels_.begin(), levels_.end(), level) - levels_.begin());
   if (side == levels_.size()) {
@@ -50,11 +51,11 @@ std::optional<std::string> ComparedLevels::take(TableWriter & /*writer*/, const 
     }
     levels_.push_back(level);
   }
-  const std::size_t index = keys_.index_of(label_columns_.key(file, record, by_));
+  const std::size_t index = keys_.index_of(label_columns_.key(row, by_));
   if (index == pools_.size()) {
     pools_.emplace_back();
   }
-  pools_[index][side].add(record.observed, record.expected);
+  pools_[index][side].add(row.record.observed, row.record.expected);
   return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 // Two SMRs compared (--compare COL): the records of each of the column's two levels are summed,
 // within each pool of the --pool-by columns (or over all), and each pool's row gives both SMRs,
 // their ratio (first level over second, in order of appearance) with exact conditional limits,
-// and the exact two-sided p-value; --total adds the comparison over all pools. Called through
-// RowPools by the batch table.
+// and the exact two-sided p-value; --total adds the comparison over all pools. Its rows have no
+// person-years. Called through RowPools by the batch table and the cohort mode.
 #pragma once
 
 #include "analysis/stratified/smr_comparison.hpp"
@@ -14,13 +14,12 @@ namespace cli {
 
 class ComparedLevels : public RowPools {
 public:
-  ComparedLevels(const Settings &settings, bool with_file, const std::vector<std::string> &carried);
+  ComparedLevels(const Settings &settings, const RowColumns &row_columns);
 
   std::vector<Column> columns() const override;
   bool writes_each_row() const override { return false; }
-  std::optional<std::string> take(TableWriter &writer, const std::string *file,
-                                  const TableRecord &record,
-                                  const analysis::RecordResults &results) override;
+  std::optional<std::string> take(TableWriter &writer, const CountRow &row,
+                                  const Outcome &outcome) override;
   void finish(TableWriter &writer) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
 #include "cli/files/progress.hpp"
+#include "cli/modes/result_row.hpp"
 #include "cli/tables/table_writer.hpp"
 #include "cli/tables/text_number.hpp"
 
@@ -113,25 +114,29 @@ void write_pairs(TableWriter &writer, std::vector<std::string> names,
   }
 }
 
+// The ratio's columns take the name --measure gives it: SMR, SMR_sqrt (SIR, SIR_sqrt).
 void write_plan_table(TableWriter &writer, const Settings &settings, Progress &progress) {
   const PlanSettings &plan = settings.plan;
   const double zalpha = settings.design.zalpha;
+  const std::string measure = measure_name(settings);
   switch (plan.answer) {
   case PlanAnswer::expected_needed:
-    write_pairs(writer, {"zalpha", "power", "SMR"}, "E_", plan.power, plan.smr, settings, progress,
+    write_pairs(writer, {"zalpha", "power", measure}, "E_", plan.power, plan.smr, settings,
+                progress,
                 [zalpha](analysis::OneSidedTest test, double power, double smr, bool safe) {
                   return safe ? analysis::exact_safe_expected(smr, power, zalpha)
                               : analysis::planned_expected_needed(test, smr, power, zalpha);
                 });
     break;
   case PlanAnswer::detectable_smr:
-    write_pairs(writer, {"zalpha", "power", "E"}, "SMR_", plan.power, plan.expected, settings,
-                progress, [zalpha](analysis::OneSidedTest test, double power, double E, bool) {
+    write_pairs(writer, {"zalpha", "power", "E"}, measure + "_", plan.power, plan.expected,
+                settings, progress,
+                [zalpha](analysis::OneSidedTest test, double power, double E, bool) {
                   return analysis::test_detectable_smr(test, E, power, zalpha);
                 });
     break;
   case PlanAnswer::power_table:
-    write_pairs(writer, {"zalpha", "E", "SMR"}, "power_", plan.expected, plan.smr, settings,
+    write_pairs(writer, {"zalpha", "E", measure}, "power_", plan.expected, plan.smr, settings,
                 progress, [zalpha](analysis::OneSidedTest test, double E, double smr, bool) {
                   return analysis::planned_power(test, E, smr, zalpha);
                 });
@@ -229,7 +234,7 @@ analysis::LineChart power_chart(const Settings &settings, Progress &progress) {
     for (const auto test : settings.design.tests) {
       chart.curves.push_back(power_curve(smr, zalpha, chart, colour, test));
     }
-    std::string label = "SMR ";
+    std::string label = measure_name(settings) + " ";
     append_number(label, smr, 6);
     chart.legend.push_back({label, colour, ""});
   }

@@ -37,10 +37,8 @@ void write_missing(TableWriter &writer, std::size_t cells) {
 
 } // namespace
 
-PooledRows::PooledRows(const Settings &settings, bool with_file,
-                       const std::vector<std::string> &carried)
-    : settings_(settings), with_file_(with_file), carried_(carried),
-      label_columns_(with_file, carried) {
+PooledRows::PooledRows(const Settings &settings, const RowColumns &row_columns)
+    : settings_(settings), row_columns_(row_columns), label_columns_(row_columns) {
   for (const auto &name : settings.pool.by) {
     by_.push_back(label_columns_.position("--pool-by", name));
   }
@@ -50,8 +48,10 @@ PooledRows::PooledRows(const Settings &settings, bool with_file,
 }
 
 std::vector<Column> PooledRows::columns() const {
-  std::vector<Column> columns = by_.empty() ? output_columns(with_file_, carried_, settings_)
-                                            : output_columns(false, settings_.pool.by, settings_);
+  std::vector<Column> columns =
+      by_.empty()
+          ? output_columns(row_columns_, settings_)
+          : output_columns({false, settings_.pool.by, row_columns_.person_years}, settings_);
   for (const char *name : heterogeneity_columns) {
     columns.push_back({name, true});
   }
@@ -80,12 +80,14 @@ std::optional<double> PooledRows::score_of(const std::string &value) {
   return number;
 }
 
-std::optional<std::string> PooledRows::take(TableWriter &writer, const std::string *file,
-                                            const TableRecord &record,
-                                            const analysis::RecordResults &results) {
-  analysis::Stratum stratum{record.observed, record.expected, 0.0};
+std::optional<std::string> PooledRows::take(TableWriter &writer, const CountRow &row,
+                                            const Outcome &outcome) {
+  if (auto refused = unpoolable(row.record)) {
+    return refused;
+  }
+  analysis::Stratum stratum{row.record.observed, row.record.expected, 0.0};
   if (trend_) {
-    const std::string &value = label_columns_.value(file, record, *trend_);
+    const std::string &value = label_columns_.value(row, *trend_);
     const auto score = score_of(value);
     if (!score) {
       return "--trend " + settings_.pool.trend + ": the score must be a number, found \"" + value +
@@ -93,18 +95,27 @@ std::optional<std::string> PooledRows::take(TableWriter &writer, const std::stri
     }
     stratum.score = *score;
   }
+  total_person_years_.add(row.person_years);
+  // A row without expected deaths (nor deaths) is in no test: it adds its person-years only.
+  const bool is_stratum = has_expected(row.record);
   if (by_.empty()) {
-    write_row_cells(writer, file, record, results, settings_);
+    write_row_cells(writer, row, outcome, settings_);
     write_no_tests(writer);
     writer.end_row();
-    total_.add(stratum);
+    if (is_stratum) {
+      total_.add(stratum);
+    }
     return std::nullopt;
   }
-  const std::size_t index = keys_.index_of(label_columns_.key(file, record, by_));
+  const std::size_t index = keys_.index_of(label_columns_.key(row, by_));
   if (index == pools_.size()) {
     pools_.emplace_back();
   }
   Pool &pool = pools_[index];
+  pool.person_years.add(row.person_years);
+  if (!is_stratum) {
+    return std::nullopt;
+  }
   pool.strata.add(stratum);
   if (pool.strata.strata().size() == 1) {
     pool.score = stratum.score;
@@ -142,19 +153,31 @@ void PooledRows::write_tests(TableWriter &writer, std::size_t rows,
   }
 }
 
+// A pooled row's cells up to its tests: its labels, the person-years of its groups where the
+// rows count them, its sums and their figures.
+void PooledRows::write_pooled_cells(TableWriter &writer, const TableRecord &record,
+                                    const PersonYearsSum &person_years, const std::string &name) {
+  std::optional<PersonYears> years;
+  if (row_columns_.person_years) {
+    years = PersonYears{person_years.years(), 0};
+  }
+  write_row_cells(writer, {record, nullptr, years},
+                  {pooled_results(record, settings_, name), std::string()}, settings_);
+}
+
 void PooledRows::write_pool(TableWriter &writer, const std::vector<std::string> &labels,
-                            const analysis::PooledStrata &pool) {
+                            const Pool &pool) {
   const std::string name = pool_name(labels);
-  const TableRecord record = pooled_record(labels, pool.sums(), name);
-  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, name), settings_);
-  write_tests(writer, pool.strata().size(), pool.strata(), true);
+  const TableRecord record = pooled_record(labels, pool.strata.sums(), name);
+  write_pooled_cells(writer, record, pool.person_years, name);
+  write_tests(writer, pool.strata.strata().size(), pool.strata.strata(), true);
   writer.end_row();
 }
 
 void PooledRows::finish(TableWriter &writer) {
   for (std::size_t i = 0; i < pools_.size(); ++i) {
     const Pool &pool = pools_[i];
-    write_pool(writer, keys_.key(i), pool.strata);
+    write_pool(writer, keys_.key(i), pool);
     total_has_scores_ = total_has_scores_ && pool.one_score;
     total_.add(
         {pool.strata.sums().observed(), pool.strata.sums().expected(), pool.score.value_or(0.0)});
@@ -168,10 +191,10 @@ void PooledRows::finish(TableWriter &writer) {
 // The total's tests run across the rows above it. Its trend needs a score for each: a pool
 // whose rows have several scores has none, and the total then shows no trend.
 void PooledRows::write_total(TableWriter &writer) {
-  const std::size_t labels = by_.empty() ? carried_.size() + (with_file_ ? 1 : 0) : by_.size();
+  const std::size_t labels =
+      by_.empty() ? row_columns_.labels.size() + (row_columns_.with_file ? 1 : 0) : by_.size();
   const TableRecord record = pooled_record(total_labels(labels), total_.sums(), pool_name({}));
-  write_row_cells(writer, nullptr, record, pooled_results(record, settings_, pool_name({})),
-                  settings_);
+  write_pooled_cells(writer, record, total_person_years_, pool_name({}));
   write_tests(writer, total_.strata().size(), total_.strata(), total_has_scores_);
   writer.end_row();
 }

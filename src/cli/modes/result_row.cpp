@@ -81,17 +81,24 @@ std::string two_sided_name(analysis::TwoSidedMethod method) {
 
 } // namespace
 
-void write_row_cells(TableWriter &writer, const std::string *file, const TableRecord &record,
-                     const analysis::RecordResults &results, const Settings &settings) {
-  if (file != nullptr) {
-    writer.label(*file);
+void write_row_cells(TableWriter &writer, const CountRow &row, const Outcome &outcome,
+                     const Settings &settings) {
+  if (row.file != nullptr) {
+    writer.label(*row.file);
   }
-  for (const auto &label : record.labels) {
+  for (const auto &label : row.record.labels) {
     writer.label(label);
   }
-  writer.number_as_given(record.observed_text);
-  writer.number_as_given(record.expected_text);
-  write_figure_cells(writer, results, settings);
+  if (row.person_years) {
+    writer.number(row.person_years->years);
+  }
+  writer.number_as_given(row.record.observed_text);
+  writer.number_as_given(row.record.expected_text);
+  if (outcome.fault.empty()) {
+    write_figure_cells(writer, outcome.results, settings);
+  } else {
+    write_no_figure_cells(writer, settings);
+  }
 }
 
 void write_figure_cells(TableWriter &writer, const analysis::RecordResults &results,
@@ -115,9 +122,9 @@ void write_figure_cells(TableWriter &writer, const analysis::RecordResults &resu
   }
 }
 
-void write_row(TableWriter &writer, const std::string *file, const TableRecord &record,
-               const analysis::RecordResults &results, const Settings &settings) {
-  write_row_cells(writer, file, record, results, settings);
+void write_row(TableWriter &writer, const CountRow &row, const Outcome &outcome,
+               const Settings &settings) {
+  write_row_cells(writer, row, outcome, settings);
   writer.end_row();
 }
 
@@ -168,14 +175,16 @@ std::vector<std::string> result_names(const Settings &settings) {
   return names;
 }
 
-std::vector<Column> output_columns(bool with_file, const std::vector<std::string> &carried,
-                                   const Settings &settings) {
+std::vector<Column> output_columns(const RowColumns &row_columns, const Settings &settings) {
   std::vector<Column> columns;
-  if (with_file) {
+  if (row_columns.with_file) {
     columns.push_back({file_column, false});
   }
-  for (const auto &name : carried) {
+  for (const auto &name : row_columns.labels) {
     columns.push_back({name, false});
+  }
+  if (row_columns.person_years) {
+    columns.push_back({"person_years", true});
   }
   for (const auto &name : result_names(settings)) {
     columns.push_back({name, true});

@@ -25,20 +25,18 @@ std::string joined(const std::vector<std::string> &names) {
 
 } // namespace
 
-std::unique_ptr<RowPools> make_row_pools(const Settings &settings, bool with_file,
-                                         const std::vector<std::string> &carried) {
+std::unique_ptr<RowPools> make_row_pools(const Settings &settings, const RowColumns &columns) {
   if (!settings.pool.compare.empty()) {
-    return std::make_unique<ComparedLevels>(settings, with_file, carried);
+    return std::make_unique<ComparedLevels>(settings, columns);
   }
-  return std::make_unique<PooledRows>(settings, with_file, carried);
+  return std::make_unique<PooledRows>(settings, columns);
 }
 
-LabelColumns::LabelColumns(bool with_file, const std::vector<std::string> &carried)
-    : with_file_(with_file) {
-  if (with_file) {
+LabelColumns::LabelColumns(const RowColumns &columns) : with_file_(columns.with_file) {
+  if (columns.with_file) {
     names_.emplace_back(file_column);
   }
-  names_.insert(names_.end(), carried.begin(), carried.end());
+  names_.insert(names_.end(), columns.labels.begin(), columns.labels.end());
 }
 
 std::size_t LabelColumns::position(const std::string &option, const std::string &name) const {
@@ -50,22 +48,39 @@ std::size_t LabelColumns::position(const std::string &option, const std::string 
   return static_cast<std::size_t>(found - names_.begin());
 }
 
-const std::string &LabelColumns::value(const std::string *file, const TableRecord &record,
-                                       std::size_t position) const {
+const std::string &LabelColumns::value(const CountRow &row, std::size_t position) const {
   if (with_file_) {
-    return position == 0 ? *file : record.labels[position - 1];
+    return position == 0 ? *row.file : row.record.labels[position - 1];
   }
-  return record.labels[position];
+  return row.record.labels[position];
 }
 
-std::vector<std::string> LabelColumns::key(const std::string *file, const TableRecord &record,
+std::vector<std::string> LabelColumns::key(const CountRow &row,
                                            const std::vector<std::size_t> &positions) const {
   std::vector<std::string> key;
   key.reserve(positions.size());
   for (const std::size_t position : positions) {
-    key.push_back(value(file, record, position));
+    key.push_back(value(row, position));
   }
   return key;
+}
+
+bool has_expected(const TableRecord &record) {
+  return record.expected >= analysis::smallest_expected;
+}
+
+std::optional<std::string> unpoolable(const TableRecord &record) {
+  if (has_expected(record) || record.observed == 0.0) {
+    return std::nullopt;
+  }
+  return "O = " + record.observed_text +
+         " against no expected deaths (a rate of 0): an SMR without bound, which no pool can take";
+}
+
+void PersonYearsSum::add(const std::optional<PersonYears> &person_years) {
+  if (person_years && groups_.insert(person_years->group).second) {
+    years_ += person_years->years;
+  }
 }
 
 std::size_t KeyOrder::index_of(const std::vector<std::string> &key) {

@@ -91,6 +91,7 @@ void settle_cohort(Settings &settings, const GivenOptions &given) {
   cohort.exit_column = column_option(given, "--exit", cohort.exit_column);
   cohort.cause_column = column_option(given, "--cause", cohort.cause_column);
   settle_design(settings, given, "--cohort");
+  settle_pooling(settings, given);
 }
 
 std::string_view cohort_help_section() {
@@ -113,6 +114,10 @@ std::string_view cohort_help_section() {
   --exit COL            column of the end of follow-up (default exit)
   --cause COL           column of the cause of death (default cause)
   --zalpha, --alpha, --smr, --level as for --table.
+  --pool-by, --total, --trend, --scores, --compare as for --table, over the
+                        output's label columns (the groups, since_entry,
+                        cause); a pooled row's person_years counts each group
+                        once
 Output columns: the groups, cause, person_years, O, E and the figures of
 --table, one row per cause and group; "all causes" last, where the rates have
 it.

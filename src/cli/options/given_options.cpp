@@ -143,6 +143,58 @@ void settle_design(Settings &settings, const GivenOptions &given, const std::str
 
 namespace {
 
+// The column names of --pool-by, separated by commas.
+std::vector<std::string> column_list(const std::string &text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    names.push_back(text.substr(start, comma - start));
+    require(!names.back().empty(), "--pool-by: expected column names separated by commas, "
+                                   "found \"" +
+                                       text + "\"");
+    if (comma == std::string::npos) {
+      return names;
+    }
+    start = comma + 1;
+  }
+}
+
+// A column an option names: not empty.
+std::string column_named(const GivenOptions &given, std::string_view option) {
+  const OptionText &text = given[option];
+  require(!text.given || !text.text.empty(), std::string(option) + ": expected a column name");
+  return text.text;
+}
+
+} // namespace
+
+void settle_pooling(Settings &settings, const GivenOptions &given) {
+  PoolSettings &pool = settings.pool;
+  if (given.has("--pool-by")) {
+    pool.by = column_list(given["--pool-by"].text);
+    for (std::size_t i = 0; i < pool.by.size(); ++i) {
+      require(std::find(pool.by.begin(), pool.by.begin() + static_cast<std::ptrdiff_t>(i),
+                        pool.by[i]) == pool.by.begin() + static_cast<std::ptrdiff_t>(i),
+              "--pool-by names " + pool.by[i] + " twice");
+    }
+  }
+  pool.total = given.has("--total");
+  pool.trend = column_named(given, "--trend");
+  pool.compare = column_named(given, "--compare");
+  require(!given.has("--scores") || !pool.trend.empty(), "--scores needs --trend");
+  pool.scores = given["--scores"].text == "order" ? ScoreOrigin::order : ScoreOrigin::numbers;
+  require(pool.trend.empty() || pool.compare.empty(),
+          "give --trend or --compare, not both: they make different tables");
+  require(std::find(pool.by.begin(), pool.by.end(), pool.compare) == pool.by.end(),
+          "--compare " + pool.compare + " is also a --pool-by column: its levels would never meet");
+  require(!pool.pools() || settings.method == Method::exact,
+          "--pool-by, --total, --trend and --compare give exact figures: not with --method "
+          "classic");
+}
+
+namespace {
+
 // The option that chooses the mode.
 const char *mode_option(unsigned mode) {
   if ((mode & table_mode) != 0U) {

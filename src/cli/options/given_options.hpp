@@ -1,6 +1,7 @@
 // The options as the command line gives them, before a mode takes them, and the checks the
-// modes share: numbers as an option gives them, lists of them, the test's critical value, and
-// the refusal of an option of another mode. Called by the option parser and each mode's options.
+// modes share: numbers as an option gives them, lists of them, the test's critical value, the
+// pooling of rows (the table's and the cohort's), and the refusal of an option of another mode.
+// Called by the option parser and each mode's options.
 #pragma once
 
 #include "cli/options/option_table.hpp"
@@ -60,6 +61,10 @@ void settle_tests(Settings &settings, const GivenOptions &given);
 // --level, --ci and --two-sided. The mode's option names it in messages ("--table takes a single
 // --smr").
 void settle_design(Settings &settings, const GivenOptions &given, const std::string &mode);
+
+// How the rows are pooled, tested and compared: --pool-by, --total, --trend with --scores, and
+// --compare, each column by its name in the output; exact figures only.
+void settle_pooling(Settings &settings, const GivenOptions &given);
 
 // Refuses any option given that the mode does not take, naming the mode it belongs to.
 void refuse_options_of_other_modes(const GivenOptions &given, ModeSet mode);

@@ -152,6 +152,7 @@ Settings parse_options(int argc, const char *const *argv) {
                     : format == "text" ? TableFormat::text
                                        : TableFormat::csv;
   settings.output = given["--output"].text;
+  settings.measure = given["--measure"].text == "SIR" ? Measure::sir : Measure::smr;
   if (given.has("--cohort")) {
     settings.mode = Mode::cohort;
     settle_cohort(settings, given);
@@ -198,6 +199,8 @@ names given as arguments answer its blank file-name prompts, in order.
   --format csv|tsv|text output format (default csv; text aligns columns)
   --digits N            significant digits of the figures, 1 to 17 (default 6)
   --decimals N          or fixed decimal places, 0 to 17
+  --measure SMR|SIR     the name of the ratio in columns and plot (default SMR;
+                        SIR for incidence)
 A value that begins with "--" is joined to its option: --output=--name.
 
   -h, --help            show this help and exit

@@ -39,8 +39,8 @@ struct PlanSettings {
   bool exact_safe = false; // E_exact_safe beside E_exact
 };
 
-// How the rows of the tables are pooled, tested and compared: the columns named by their
-// carried names.
+// How the rows are pooled, tested and compared (a table's records, or a cohort's rows): the
+// columns named by their names in the output.
 enum class ScoreOrigin {
   numbers, // the --trend column's numbers
   order,   // 1, 2, ... in order of appearance of its values

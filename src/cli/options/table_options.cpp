@@ -5,57 +5,6 @@
 #include <algorithm>
 
 namespace cli {
-namespace {
-
-// The column names of --pool-by, separated by commas.
-std::vector<std::string> column_list(const std::string &text) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = text.find(',', start);
-    names.push_back(text.substr(start, comma - start));
-    require(!names.back().empty(), "--pool-by: expected column names separated by commas, "
-                                   "found \"" +
-                                       text + "\"");
-    if (comma == std::string::npos) {
-      return names;
-    }
-    start = comma + 1;
-  }
-}
-
-// A column an option names: not empty.
-std::string column_named(const GivenOptions &given, std::string_view option) {
-  const OptionText &text = given[option];
-  require(!text.given || !text.text.empty(), std::string(option) + ": expected a column name");
-  return text.text;
-}
-
-void settle_pooling(Settings &settings, const GivenOptions &given) {
-  PoolSettings &pool = settings.pool;
-  if (given.has("--pool-by")) {
-    pool.by = column_list(given["--pool-by"].text);
-    for (std::size_t i = 0; i < pool.by.size(); ++i) {
-      require(std::find(pool.by.begin(), pool.by.begin() + static_cast<std::ptrdiff_t>(i),
-                        pool.by[i]) == pool.by.begin() + static_cast<std::ptrdiff_t>(i),
-              "--pool-by names " + pool.by[i] + " twice");
-    }
-  }
-  pool.total = given.has("--total");
-  pool.trend = column_named(given, "--trend");
-  pool.compare = column_named(given, "--compare");
-  require(!given.has("--scores") || !pool.trend.empty(), "--scores needs --trend");
-  pool.scores = given["--scores"].text == "order" ? ScoreOrigin::order : ScoreOrigin::numbers;
-  require(pool.trend.empty() || pool.compare.empty(),
-          "give --trend or --compare, not both: they make different tables");
-  require(std::find(pool.by.begin(), pool.by.end(), pool.compare) == pool.by.end(),
-          "--compare " + pool.compare + " is also a --pool-by column: its levels would never meet");
-  require(!pool.pools() || settings.method == Method::exact,
-          "--pool-by, --total, --trend and --compare give exact figures: not with --method "
-          "classic");
-}
-
-} // namespace
 
 void settle_table(Settings &settings, const GivenOptions &given) {
   refuse_options_of_other_modes(given, table_mode);
@@ -84,7 +33,6 @@ void settle_table(Settings &settings, const GivenOptions &given) {
   require(settings.method != Method::classic ||
               settings.design.two_sided == analysis::TwoSidedMethod::central,
           "--method classic gives no two-sided p-value: leave out --two-sided");
-  settings.measure = given["--measure"].text == "SIR" ? Measure::sir : Measure::smr;
   settle_pooling(settings, given);
 }
 
@@ -127,8 +75,7 @@ std::string_view table_help_section() {
   --method exact|classic
                         exact: Garwood limits and exact Poisson tails (default);
                         classic: the dialogue's own figures, at full precision
-  --measure SMR|SIR     the name of the ratio (default SMR; SIR for incidence)
-Pooling and comparing (exact figures):
+Pooling and comparing (exact figures; the table's rows, or the cohort's):
   --pool-by COL[,COL]   pool the rows that share these columns: O and E summed,
                         every figure, and the heterogeneity across the rows
   --total               add a row pooled over all
