@@ -1,6 +1,7 @@
 #include "recio/write_failure.hpp"
 
 #include "recio/runtime_error.hpp"
+#include "system/calls.hpp" // the errno values its calls give
 
 #include <cerrno>
 

@@ -15,8 +15,20 @@
 #include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
+#ifdef _WIN32
+#include "system/posix_names_windows.hpp"
+#endif
 
 namespace sys {
+
+// The name that opens the null device, and the characters that end a folder's name in a path.
+#ifdef _WIN32
+inline constexpr const char *null_device = "NUL";
+inline constexpr const char *folder_separators = "/\\:";
+#else
+inline constexpr const char *null_device = "/dev/null";
+inline constexpr const char *folder_separators = "/";
+#endif
 
 // What wait_ready waits for.
 enum class Readiness { readable, writable };

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The Windows program under Wine beside the Linux program: each case runs both on the same
+# arguments, standard input and files, each in a folder of its own, and their standard output,
+# standard error, exit status and every file left in the folder must be the same bytes. Output
+# is TAP: one line per case, and the counts at the end.
+#
+# wine_test.sh WINDOWS_EXE LINUX_PROGRAM EXAMPLES_DIR WORK_DIR
+# Wine's settings (WINEPREFIX, WINEDEBUG) come from the caller; every run is bounded by timeout.
+set -u
+windows_exe=$1
+linux_program=$2
+examples=$3
+work=$4
+run_seconds=${SMR_WINE_RUN_SECONDS:-180}
+
+passed=0
+failed=0
+number=0
+
+# The files each case starts with: the README's examples and a few of the tests' own.
+fixtures=$work/fixtures
+rm -rf "$work/cases" "$fixtures"
+mkdir -p "$fixtures"
+cp "$examples"/* "$fixtures"/
+printf '10 5\n3 5\n60 40\n' >"$fixtures/data.txt"
+printf 'cause,O,E\nLung,41,27.8\nStomach,2.5,3\nLiver,7,0x10\n' >"$fixtures/bad.csv"
+# Long enough that the look-ahead scan reads ahead of the dialogue by positioned reads while the
+# dialogue reads the same file on: every record must come out in order.
+awk 'BEGIN { for (i = 0; i < 30000; i++) printf "%d %d.%d\n", i % 97, 1 + i % 53, i % 10 }' \
+  >"$fixtures/long.txt"
+printf 'n\nn\n1.64 2 10 5\n-1/\n' >"$fixtures/readme-answers.txt"
+printf 'y\nout.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/data-answers.txt"
+printf 'y\nlong-out.txt\ny\nlong.txt\n1.96 1.5\n' >"$fixtures/long-answers.txt"
+printf 'n\nn\n1.64 2 10 0\n' >"$fixtures/zero-e-answers.txt"
+printf 'n\nn\n1.64 2 10\n' >"$fixtures/short-answers.txt"
+printf 'n\ny\nmissing.txt\n' >"$fixtures/missing-answers.txt"
+printf 'y\nCON\nn\n1.64 2 10 5\n2 1.5 3 4.5\n-1/\n' >"$fixtures/con-answers.txt"
+# A results file that is already there is overwritten by the dialogue and replaced by --output.
+printf 'an older file\n' >"$fixtures/out.txt"
+printf 'an older table\n' >"$fixtures/old.csv"
+
+# A case's result: its name, and whether it passed (0) or not, with the lines that say why.
+report() {
+  local name=$1 result=$2 why=$3
+  if [ "$result" -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "ok $number - $name"
+  else
+    failed=$((failed + 1))
+    echo "not ok $number - $name"
+    printf '%s\n' "$why" | sed 's/^/# /'
+  fi
+}
+
+# Waits, at most the run's deadline, while the command succeeds.
+wait_while() {
+  local waited=0
+  while "$@" && [ $waited -lt $((run_seconds * 5)) ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+  done
+}
+
+fewer_prompts_than() { [ "$(grep -c 'To stop program' "$2")" -lt "$1" ]; }
+
+# One case: its name, the file standard input reads ("-" for none), and the program's
+# arguments. The cases below are the README's examples, a data-file run and the errors.
+run_one() {
+  local side=$1 folder=$2 input=$3
+  shift 3
+  local program=("$linux_program")
+  [ "$side" = windows ] && program=(wine "$windows_exe")
+  (
+    cd "$folder" || exit 1
+    [ "$input" = - ] && input=/dev/null
+    timeout "$run_seconds" "${program[@]}" "$@" <"$input" >../"$side".out 2>../"$side".err
+    echo $? >../"$side".status
+  )
+}
+
+check() {
+  local name=$1 input=$2
+  shift 2
+  number=$((number + 1))
+  local case_dir=$work/cases/$number
+  mkdir -p "$case_dir"
+  for side in linux windows; do
+    cp -r "$fixtures" "$case_dir/$side"
+    local answers=-
+    [ "$input" != - ] && answers=$fixtures/$input
+    run_one "$side" "$case_dir/$side" "$answers" "$@"
+  done
+  local differences
+  differences=$(
+    cd "$case_dir" || exit 1
+    for part in status out err; do
+      if ! cmp -s "linux.$part" "windows.$part"; then
+        echo "$part differs:"
+        diff "linux.$part" "windows.$part" | head -n 10
+      fi
+    done
+    diff -r linux windows | head -n 10
+  )
+  [ -z "$differences" ] && [ "$(cat "$case_dir/linux.status")" != 124 ]
+  report "$name" $? "$differences"
+}
+
+check "dialogue: the README's example" readme-answers.txt
+check "dialogue: a data file and a results file" data-answers.txt
+check "dialogue: 30000 records read ahead" long-answers.txt
+check "dialogue: results on the console (CON)" con-answers.txt
+check "dialogue: file names as arguments" data-answers.txt out2.txt data.txt
+check "dialogue: E = 0 ends with M6103" zero-e-answers.txt
+check "dialogue: the input ends too soon (F6501)" short-answers.txt
+check "dialogue: a data file that is missing (F6416)" missing-answers.txt
+check "--table: the README's text table" - --table cohort.csv --format text
+check "--table: CSV on standard output" - --table cohort.csv
+check "--table: standard input" cohort.csv --table - --format tsv
+check "--table: --output replaces a file" - --table cohort.csv --output old.csv
+check "--table: a table and standard input into a new file" cohort.csv --table cohort.csv - \
+  --output new.csv
+check "--table: mid-P, minimum likelihood, 4 digits" - --table cohort.csv --ci mid-p \
+  --two-sided minlike --test exact --format text --digits 4
+check "--table: pooled strata with a total" - --table strata.csv --pool-by cause --total \
+  --format text
+check "--table: invalid lines (status 2)" - --table bad.csv
+check "--table: a missing file (status 2)" - --table absent.csv
+check "--plan: the README's plans by SMR" - --plan --smr 1.5,2 --power 0.8 --format text
+check "--plan: exact-safe" - --plan --smr 2 --power 0.8 --exact-safe --format text
+check "--plan: by expected count" - --plan --expected 20,50 --power 0.8 --format text
+check "--plan: the seven tests" - --plan --smr 2 --power 0.8 \
+  --test exact,randomized,mid-p,z,z-cc,byar,sqrt --format text
+check "--plan: an SVG plot" - --plan --expected 5,10,20,50 --smr 1.25,1.5,2 --plot power.svg
+check "--table: plants compared" - --table plants.csv --pool-by cause --compare plant --total \
+  --format text
+check "--cohort: the README's roster" - --cohort roster.csv --rates rates.csv --rate-per 100000 \
+  --format text
+check "--help" - --help
+check "an unknown option (status 2)" - --tabel cohort.csv
+
+# Ctrl-C while the dialogue waits for its next record: the row held for the results file is
+# handed over before the program ends, on Windows by the console control handler (Wine turns
+# SIGINT into the Ctrl-C event). Linux ends by SIGINT (status 130), Windows with
+# STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte, 58.
+interrupt_run() {
+  local side=$1 folder=$2
+  local program=("$linux_program")
+  [ "$side" = windows ] && program=(wine "$windows_exe")
+  (
+    cd "$folder" || exit 1
+    mkfifo answers
+    set -m # the program takes SIGINT as a foreground program would
+    "${program[@]}" <answers >../"$side".out 2>../"$side".err &
+    local pid=$!
+    exec 3>answers
+    printf 'y\nheld.txt\nn\n1.64 2 10 5\n' >&3
+    wait_while fewer_prompts_than 2 ../"$side".out
+    kill -INT $pid
+    wait_while kill -0 $pid 2>/dev/null
+    kill -KILL $pid 2>/dev/null # one that outlived the interrupt by the deadline
+    wait $pid
+    echo $? >../"$side".status
+    exec 3>&-
+    rm answers
+  )
+}
+
+number=$((number + 1))
+interrupt_dir=$work/cases/$number
+mkdir -p "$interrupt_dir/linux" "$interrupt_dir/windows"
+interrupt_run linux "$interrupt_dir/linux"
+interrupt_run windows "$interrupt_dir/windows"
+statuses="$(cat "$interrupt_dir/linux.status") $(cat "$interrupt_dir/windows.status")"
+[ "$statuses" = "130 58" ] && cmp -s "$interrupt_dir/linux.out" "$interrupt_dir/windows.out" &&
+  [ -s "$interrupt_dir/linux/held.txt" ] && diff -r "$interrupt_dir/linux" "$interrupt_dir/windows" >/dev/null
+report "dialogue: Ctrl-C hands the held row over" $? "statuses (Linux, Windows): $statuses"
+
+# The one difference: the Windows program draws SVG only.
+number=$((number + 1))
+png_dir=$work/cases/$number
+mkdir -p "$png_dir"
+cp -r "$fixtures" "$png_dir/windows"
+run_one windows "$png_dir/windows" - --plan --expected 5,10 --smr 2 --plot power.png
+[ "$(cat "$png_dir/windows.status")" = 2 ] && grep -q 'SVG only' "$png_dir/windows.err" &&
+  [ ! -e "$png_dir/windows/power.png" ]
+report "--plan: a PNG plot is refused with status 2" $? "$(cat "$png_dir/windows.err")"
+
+echo "1..$number"
+echo "# pass $passed"
+echo "# fail $failed"
+[ "$failed" -eq 0 ]
