@@ -65,6 +65,8 @@ int errno_of(DWORD error) {
     return EPIPE;
   case ERROR_INVALID_HANDLE:
     return EBADF;
+  case ERROR_OPERATION_ABORTED:
+    return EINTR; // a console read that Ctrl-C broke off: made again while the handler acts
   case ERROR_NOT_ENOUGH_MEMORY:
   case ERROR_OUTOFMEMORY:
     return ENOMEM;

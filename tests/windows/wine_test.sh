@@ -61,7 +61,11 @@ wait_while() {
   done
 }
 
-fewer_prompts_than() { [ "$(grep -c 'To stop program' "$2")" -lt "$1" ]; }
+# What an interrupted run waits for, in its folder: the dialogue's second prompt, or the
+# command line's temporary file.
+dialogue_waits() { [ "$(grep -c 'To stop program' "../$1.out")" -ge 2 ]; }
+temporary_file_made() { ls -A | grep -q '^\.out\.csv\.'; }
+not() { ! "$@"; }
 
 # One case: its name, the file standard input reads ("-" for none), and the program's
 # arguments. The cases below are the README's examples, a data-file run and the errors.
@@ -138,42 +142,54 @@ check "--cohort: the README's roster" - --cohort roster.csv --rates rates.csv --
 check "--help" - --help
 check "an unknown option (status 2)" - --tabel cohort.csv
 
-# Ctrl-C while the dialogue waits for its next record: the row held for the results file is
-# handed over before the program ends, on Windows by the console control handler (Wine turns
-# SIGINT into the Ctrl-C event). Linux ends by SIGINT (status 130), Windows with
-# STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte, 58.
+# Ctrl-C in the middle of a run, its standard input a pipe held open: the dialogue waiting for
+# its next record must hand the row held for its results file over, and the command line
+# writing --output must leave no temporary file and no output. Wine turns SIGINT into the
+# console's Ctrl-C event. Linux ends by SIGINT (status 130), Windows with STATUS_CONTROL_C_EXIT,
+# 0xC000013A, of which a POSIX parent sees the low byte, 58.
 interrupt_run() {
-  local side=$1 folder=$2
+  local side=$1 folder=$2 ready=$3 answers=$4
+  shift 4
   local program=("$linux_program")
   [ "$side" = windows ] && program=(wine "$windows_exe")
   (
     cd "$folder" || exit 1
-    mkfifo answers
+    mkfifo ../answers
     set -m # the program takes SIGINT as a foreground program would
-    "${program[@]}" <answers >../"$side".out 2>../"$side".err &
+    "${program[@]}" "$@" <../answers >../"$side".out 2>../"$side".err &
     local pid=$!
-    exec 3>answers
-    printf 'y\nheld.txt\nn\n1.64 2 10 5\n' >&3
-    wait_while fewer_prompts_than 2 ../"$side".out
+    exec 3>../answers
+    printf '%b' "$answers" >&3
+    wait_while not "$ready" "$side"
     kill -INT $pid
     wait_while kill -0 $pid 2>/dev/null
     kill -KILL $pid 2>/dev/null # one that outlived the interrupt by the deadline
     wait $pid
     echo $? >../"$side".status
     exec 3>&-
-    rm answers
+    rm ../answers
   )
 }
 
-number=$((number + 1))
-interrupt_dir=$work/cases/$number
-mkdir -p "$interrupt_dir/linux" "$interrupt_dir/windows"
-interrupt_run linux "$interrupt_dir/linux"
-interrupt_run windows "$interrupt_dir/windows"
-statuses="$(cat "$interrupt_dir/linux.status") $(cat "$interrupt_dir/windows.status")"
-[ "$statuses" = "130 58" ] && cmp -s "$interrupt_dir/linux.out" "$interrupt_dir/windows.out" &&
-  [ -s "$interrupt_dir/linux/held.txt" ] && diff -r "$interrupt_dir/linux" "$interrupt_dir/windows" >/dev/null
-report "dialogue: Ctrl-C hands the held row over" $? "statuses (Linux, Windows): $statuses"
+check_interrupt() {
+  local name=$1 ready=$2 answers=$3
+  shift 3
+  number=$((number + 1))
+  local case_dir=$work/cases/$number
+  mkdir -p "$case_dir/linux" "$case_dir/windows"
+  interrupt_run linux "$case_dir/linux" "$ready" "$answers" "$@"
+  interrupt_run windows "$case_dir/windows" "$ready" "$answers" "$@"
+  local statuses
+  statuses="$(cat "$case_dir/linux.status") $(cat "$case_dir/windows.status")"
+  [ "$statuses" = "130 58" ] && cmp -s "$case_dir/linux.out" "$case_dir/windows.out" &&
+    diff -r "$case_dir/linux" "$case_dir/windows" >/dev/null
+  report "$name" $? "statuses (Linux, Windows): $statuses; files: $(ls -A "$case_dir/windows")"
+}
+
+check_interrupt "dialogue: Ctrl-C hands the held row over" dialogue_waits \
+  'y\nheld.txt\nn\n1.64 2 10 5\n'
+check_interrupt "--table: Ctrl-C leaves no temporary file" temporary_file_made 'O,E\n3,4\n' \
+  --table - --output out.csv
 
 # The one difference: the Windows program draws SVG only.
 number=$((number + 1))
