@@ -10,6 +10,10 @@
 // temporary files). The start of the run installs the handler once. Code that changes what the
 // action reads defers interrupts meanwhile; deferring costs no system call: the handler only
 // notes a signal that comes while deferral is on, and the end of the deferral acts on it.
+//
+// interrupts.cpp implements it with POSIX signals; interrupts_windows.cpp, on Windows, with a
+// console control handler for Ctrl-C, Ctrl-Break and the closing of the console, which runs the
+// same action and ends the process with STATUS_CONTROL_C_EXIT.
 #pragma once
 
 #include <csignal>
