@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +181,49 @@ int make_temporary_file(char *pattern) {
   return -1;
 }
 
-int path_status(const char *path, struct stat *status) { return ::stat(path, status); }
+// A disk file's identity and its count of names, which the C runtime's stat leaves out (st_ino
+// is 0 there, st_dev the drive, st_nlink 1): from the volume's serial number and the file's
+// 64-bit index. st_ino takes the index's low 16 bits, st_dev the next 16 and, in its high half, a
+// mix of the volume's serial and the index's high 32 bits, so that two files of one volume
+// whose indexes are below 2^32 (NTFS numbers its files from 0 up) never share an identity.
+void give_identity(HANDLE file, struct stat *status) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file, &information) == 0) {
+    return;
+  }
+  const std::uint32_t high_mix =
+      (information.dwVolumeSerialNumber ^ information.nFileIndexHigh) * 2654435761U;
+  status->st_ino = static_cast<_ino_t>(information.nFileIndexLow & 0xffffU);
+  status->st_dev =
+      static_cast<_dev_t>((information.nFileIndexLow >> 16) | (high_mix & 0xffff0000U));
+  status->st_nlink = static_cast<short>(std::min<DWORD>(information.nNumberOfLinks, 0x7fff));
+}
 
-int handle_status(int handle, struct stat *status) { return ::fstat(handle, status); }
+int path_status(const char *path, struct stat *status) {
+  if (::stat(path, status) != 0) {
+    return -1;
+  }
+  const HANDLE file = CreateFileA(path, 0, shared_as_posix, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    if (is_disk_file(file)) {
+      give_identity(file, status);
+    }
+    CloseHandle(file);
+  }
+  return 0;
+}
+
+int handle_status(int handle, struct stat *status) {
+  if (::fstat(handle, status) != 0) {
+    return -1;
+  }
+  const HANDLE file = system_handle(handle);
+  if (is_disk_file(file)) {
+    give_identity(file, status);
+  }
+  return 0;
+}
 
 ssize_t no_link(const char *, char *, std::size_t) {
   errno = EINVAL; // stat never shows a symbolic link here

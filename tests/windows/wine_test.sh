@@ -32,6 +32,7 @@ printf 'n\nn\n1.64 2 10 5\n-1/\n' >"$fixtures/readme-answers.txt"
 printf 'y\nout.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/data-answers.txt"
 printf 'y\nlong-out.txt\ny\nlong.txt\n1.96 1.5\n' >"$fixtures/long-answers.txt"
 printf 'n\nn\n1.64 2 10 0\n' >"$fixtures/zero-e-answers.txt"
+printf 'y\ndata.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/same-file-answers.txt"
 printf 'n\nn\n1.64 2 10\n' >"$fixtures/short-answers.txt"
 printf 'n\ny\nmissing.txt\n' >"$fixtures/missing-answers.txt"
 printf 'y\nCON\nn\n1.64 2 10 5\n2 1.5 3 4.5\n-1/\n' >"$fixtures/con-answers.txt"
@@ -68,7 +69,8 @@ temporary_file_made() { ls -A | grep -q '^\.out\.csv\.'; }
 not() { ! "$@"; }
 
 # One case: its name, the file standard input reads ("-" for none), and the program's
-# arguments. The cases below are the README's examples, a data-file run and the errors.
+# arguments; the commands in $setup, if any, run in the case's folder first. The cases below
+# are the README's examples, a data-file run and the errors.
 run_one() {
   local side=$1 folder=$2 input=$3
   shift 3
@@ -76,6 +78,7 @@ run_one() {
   [ "$side" = windows ] && program=(wine "$windows_exe")
   (
     cd "$folder" || exit 1
+    eval "${setup:-}"
     [ "$input" = - ] && input=/dev/null
     timeout "$run_seconds" "${program[@]}" "$@" <"$input" >../"$side".out 2>../"$side".err
     echo $? >../"$side".status
@@ -123,6 +126,9 @@ check "--table: standard input" cohort.csv --table - --format tsv
 check "--table: --output replaces a file" - --table cohort.csv --output old.csv
 check "--table: a table and standard input into a new file" cohort.csv --table cohort.csv - \
   --output new.csv
+setup='ln old.csv other-name.csv' check "--table: --output writes through a file's two names" \
+  - --table cohort.csv --output old.csv
+check "dialogue: one file for results and data (F6413)" same-file-answers.txt
 check "--table: mid-P, minimum likelihood, 4 digits" - --table cohort.csv --ci mid-p \
   --two-sided minlike --test exact --format text --digits 4
 check "--table: pooled strata with a total" - --table strata.csv --pool-by cause --total \
