@@ -28,6 +28,19 @@ printf 'cause,O,E\nLung,41,27.8\nStomach,2.5,3\nLiver,7,0x10\n' >"$fixtures/bad.
 # dialogue reads the same file on: every record must come out in order.
 awk 'BEGIN { for (i = 0; i < 30000; i++) printf "%d %d.%d\n", i % 97, 1 + i % 53, i % 10 }' \
   >"$fixtures/long.txt"
+# Records whose figures lean on the C runtime's exp, log and pow: counts from 0 to 1e10 and E
+# from 1e-9 to 1e10, spread evenly on a log scale, and the classic method's share of them.
+awk 'BEGIN {
+  print "O,E"
+  split("0,0.001 0,26 1,1e-9 3,4.2 41,27.8 100000,99000.5 999999,1000000 9999999999,1e10", rows, " ")
+  for (k in rows) print rows[k]
+  for (i = 1; i <= 200; i++) {
+    e = 10 ^ (-3 + 13 * ((i * 0.6180339887) % 1))
+    o = int(e + ((i * 0.4142135623) % 1 - 0.5) * 6 * sqrt(e))
+    printf "%d,%.6g\n", (o < 0 ? 0 : o), e
+  }
+}' >"$fixtures/hard.csv"
+awk -F, 'NR == 1 || $1 < 1e6 && $2 < 1e6' "$fixtures/hard.csv" >"$fixtures/hard-classic.csv"
 printf 'n\nn\n1.64 2 10 5\n-1/\n' >"$fixtures/readme-answers.txt"
 printf 'y\nout.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/data-answers.txt"
 printf 'y\nlong-out.txt\ny\nlong.txt\n1.96 1.5\n' >"$fixtures/long-answers.txt"
@@ -129,6 +142,9 @@ check "--table: a table and standard input into a new file" cohort.csv --table c
 setup='ln old.csv other-name.csv' check "--table: --output writes through a file's two names" \
   - --table cohort.csv --output old.csv
 check "dialogue: one file for results and data (F6413)" same-file-answers.txt
+check "--table: records of every size, exact, 6 digits" - --table hard.csv
+check "--table: the classic method to the bit" - --table hard-classic.csv --method classic \
+  --digits 17
 check "--table: mid-P, minimum likelihood, 4 digits" - --table cohort.csv --ci mid-p \
   --two-sided minlike --test exact --format text --digits 4
 check "--table: pooled strata with a total" - --table strata.csv --pool-by cause --total \
@@ -196,6 +212,27 @@ check_interrupt "dialogue: Ctrl-C hands the held row over" dialogue_waits \
   'y\nheld.txt\nn\n1.64 2 10 5\n'
 check_interrupt "--table: Ctrl-C leaves no temporary file" temporary_file_made 'O,E\n3,4\n' \
   --table - --output out.csv
+
+# At 17 digits the exact method's figures may differ in their last places, the C runtimes'
+# exp, log and pow rounding differently: within 1e-14 relative, on the same rows and columns.
+number=$((number + 1))
+digits_dir=$work/cases/$number
+mkdir -p "$digits_dir"
+for side in linux windows; do
+  cp -r "$fixtures" "$digits_dir/$side"
+  run_one "$side" "$digits_dir/$side" - --table hard.csv --digits 17
+done
+worst=$(paste -d '\n' "$digits_dir/linux.out" "$digits_dir/windows.out" | awk -F, '
+  NR % 2 == 1 { n = split($0, first, ","); next }
+  NF != n { print "rows differ: " $0; exit }
+  { for (i = 1; i <= n; i++) if (first[i] != $i) {
+      if (first[i] !~ /^-?[0-9.e+-]+$/) { print "text differs: " $i; exit }
+      d = first[i] - $i; m = (first[i] < 0 ? -first[i] : first[i])
+      r = (d < 0 ? -d : d) / (m > 0 ? m : 1)
+      if (r > worst) worst = r } }
+  END { if (worst > 1e-14) print "relative difference " worst }')
+[ -z "$worst" ] && [ "$(cat "$digits_dir/linux.status") $(cat "$digits_dir/windows.status")" = "0 0" ]
+report "--table: exact figures at 17 digits within 1e-14" $? "$worst"
 
 # The one difference: the Windows program draws SVG only.
 number=$((number + 1))
