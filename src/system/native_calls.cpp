@@ -16,7 +16,16 @@ namespace {
 
 int open_path(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-int open_memory() { return ::memfd_create("smrpower-line", MFD_CLOEXEC); }
+// Emscripten's C library declares memfd_create but has none; the web page, which has no
+// dialogue, never asks for a memory file.
+int open_memory() {
+#ifdef __EMSCRIPTEN__
+  errno = ENOSYS;
+  return -1;
+#else
+  return ::memfd_create("smrpower-line", MFD_CLOEXEC);
+#endif
+}
 
 int check_handle(int handle) { return ::fcntl(handle, F_GETFD) == -1 ? -1 : 0; }
 
