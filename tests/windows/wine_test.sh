@@ -32,8 +32,8 @@ awk 'BEGIN { for (i = 0; i < 30000; i++) printf "%d %d.%d\n", i % 97, 1 + i % 53
 # from 1e-9 to 1e10, spread evenly on a log scale, and the classic method's share of them.
 awk 'BEGIN {
   print "O,E"
-  split("0,0.001 0,26 1,1e-9 3,4.2 41,27.8 100000,99000.5 999999,1000000 9999999999,1e10", rows, " ")
-  for (k in rows) print rows[k]
+  print "0,0.001\n0,26\n1,1e-9\n3,4.2\n41,27.8"
+  print "100000,99000.5\n999999,1000000\n9999999999,1e10"
   for (i = 1; i <= 200; i++) {
     e = 10 ^ (-3 + 13 * ((i * 0.6180339887) % 1))
     o = int(e + ((i * 0.4142135623) % 1 - 0.5) * 6 * sqrt(e))
@@ -231,8 +231,9 @@ worst=$(paste -d '\n' "$digits_dir/linux.out" "$digits_dir/windows.out" | awk -F
       r = (d < 0 ? -d : d) / (m > 0 ? m : 1)
       if (r > worst) worst = r } }
   END { if (worst > 1e-14) print "relative difference " worst }')
-[ -z "$worst" ] && [ "$(cat "$digits_dir/linux.status") $(cat "$digits_dir/windows.status")" = "0 0" ]
-report "--table: exact figures at 17 digits within 1e-14" $? "$worst"
+statuses="$(cat "$digits_dir/linux.status") $(cat "$digits_dir/windows.status")"
+[ -z "$worst" ] && [ "$statuses" = "0 0" ]
+report "--table: exact figures at 17 digits within 1e-14" $? "$worst; statuses $statuses"
 
 # The one difference: the Windows program draws SVG only.
 number=$((number + 1))
