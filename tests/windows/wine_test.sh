@@ -235,6 +235,22 @@ statuses="$(cat "$digits_dir/linux.status") $(cat "$digits_dir/windows.status")"
 [ -z "$worst" ] && [ "$statuses" = "0 0" ]
 report "--table: exact figures at 17 digits within 1e-14" $? "$worst; statuses $statuses"
 
+# A Windows path with backslashes: the temporary file goes into the folder named, as with
+# slashes on Linux.
+number=$((number + 1))
+path_dir=$work/cases/$number
+mkdir -p "$path_dir"
+for side in linux windows; do
+  cp -r "$fixtures" "$path_dir/$side"
+  mkdir "$path_dir/$side/sub"
+done
+run_one linux "$path_dir/linux" - --table cohort.csv --output sub/table.csv
+run_one windows "$path_dir/windows" - --table cohort.csv --output 'sub\table.csv'
+statuses="$(cat "$path_dir/linux.status") $(cat "$path_dir/windows.status")"
+[ "$statuses" = "0 0" ] && diff -r "$path_dir/linux" "$path_dir/windows" >/dev/null
+report "--table: --output into a folder named with a backslash" $? \
+  "statuses $statuses; $(cat "$path_dir/windows.err")"
+
 # The one difference: the Windows program draws SVG only.
 number=$((number + 1))
 png_dir=$work/cases/$number
