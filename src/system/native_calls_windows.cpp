@@ -238,9 +238,13 @@ int rename_over(const char *from, const char *to) {
 
 int remove_path(const char *path) { return DeleteFileA(path) != 0 ? 0 : fail_from_last_error(); }
 
-// One transfer is at most what a DWORD counts.
-DWORD piece_of(std::size_t size) {
-  return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max() / 2));
+// One transfer is at most what a DWORD counts, and on a console at most 32 KiB, which every
+// console takes in one call (older ones fail larger ones); the callers go on with the rest.
+DWORD piece_of(HANDLE handle, std::size_t size) {
+  constexpr std::size_t console_piece = 32768;
+  const std::size_t most =
+      GetFileType(handle) == FILE_TYPE_CHAR ? console_piece : std::numeric_limits<DWORD>::max() / 2;
+  return static_cast<DWORD>(std::min(size, most));
 }
 
 OVERLAPPED at_offset(off_t offset) {
@@ -254,7 +258,7 @@ OVERLAPPED at_offset(off_t offset) {
 // The end of a pipe whose writer has gone is the end of the input.
 ssize_t read_from(HANDLE handle, void *into, std::size_t size, OVERLAPPED *where) {
   DWORD got = 0;
-  if (ReadFile(handle, into, piece_of(size), &got, where) == 0) {
+  if (ReadFile(handle, into, piece_of(handle, size), &got, where) == 0) {
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
       return 0;
@@ -267,7 +271,7 @@ ssize_t read_from(HANDLE handle, void *into, std::size_t size, OVERLAPPED *where
 
 ssize_t write_to(HANDLE handle, const void *bytes, std::size_t size, OVERLAPPED *where) {
   DWORD written = 0;
-  if (WriteFile(handle, bytes, piece_of(size), &written, where) == 0) {
+  if (WriteFile(handle, bytes, piece_of(handle, size), &written, where) == 0) {
     return fail_from_last_error();
   }
   return static_cast<ssize_t>(written);
