@@ -44,6 +44,12 @@ awk -F, 'NR == 1 || $1 < 1e6 && $2 < 1e6' "$fixtures/hard.csv" >"$fixtures/hard-
 printf 'n\nn\n1.64 2 10 5\n-1/\n' >"$fixtures/readme-answers.txt"
 printf 'y\nout.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/data-answers.txt"
 printf 'y\nlong-out.txt\ny\nlong.txt\n1.96 1.5\n' >"$fixtures/long-answers.txt"
+# A piped line longer than the console's buffer is gathered whole first, its rest set aside
+# in a memory file (on Windows a temporary file deleted when closed).
+{
+  printf 'n\nn\n'
+  awk 'BEGIN { for (i = 0; i < 200000; i++) printf " "; print "1.64 2 10 5"; print "-1/" }'
+} >"$fixtures/long-line-answers.txt"
 printf 'n\nn\n1.64 2 10 0\n' >"$fixtures/zero-e-answers.txt"
 printf 'y\ndata.txt\ny\ndata.txt\n1.64 2\n' >"$fixtures/same-file-answers.txt"
 printf 'n\nn\n1.64 2 10\n' >"$fixtures/short-answers.txt"
@@ -129,6 +135,7 @@ check "dialogue: the README's example" readme-answers.txt
 check "dialogue: a data file and a results file" data-answers.txt
 check "dialogue: 30000 records read ahead" long-answers.txt
 check "dialogue: results on the console (CON)" con-answers.txt
+check "dialogue: a piped line of 200,000 characters" long-line-answers.txt
 check "dialogue: file names as arguments" data-answers.txt out2.txt data.txt
 check "dialogue: E = 0 ends with M6103" zero-e-answers.txt
 check "dialogue: the input ends too soon (F6501)" short-answers.txt
