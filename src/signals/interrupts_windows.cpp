@@ -1,11 +1,12 @@
 // Interrupts on Windows: Ctrl-C, Ctrl-Break, the closing of the console window, a log-off and a
-// shutdown reach the program through its console control handler, which Windows runs on a
-// thread of its own. The handler first stops the thread that installed it (the run's main
-// thread) where it stands, as a POSIX signal stops the thread it interrupts, then runs the
-// action the run registered and ends the process with the status Windows itself gives a program
-// that Ctrl-C ends, STATUS_CONTROL_C_EXIT (0xC000013A), whatever the event. An interrupt that
-// comes while interrupts are deferred is noted, and the end of the deferral acts on it. The
-// action is told SIGINT for Ctrl-C, SIGBREAK for Ctrl-Break and SIGTERM for the others.
+// shutdown reach the program through its console control handler, which Windows runs on a thread of
+// its own. The handler first stops the thread that installed it (the run's main thread) where it
+// stands, as a POSIX signal stops the thread it interrupts (but outside the process heap, whose
+// lock the action's system calls may need), then runs the action the run registered and ends the
+// process with the status Windows itself gives a program that Ctrl-C ends, STATUS_CONTROL_C_EXIT
+// (0xC000013A), whatever the event. An interrupt that comes while interrupts are deferred is noted,
+// and the end of the deferral acts on it. The action is told SIGINT for Ctrl-C, SIGBREAK for Ctrl-
+// Break and SIGTERM for the others.
 //
 // Windows delivers no other signal to the program: a write to a pipe whose reader has gone
 // fails with EPIPE instead, and a write beyond what the disk takes fails as a full disk.
@@ -59,11 +60,25 @@ int signal_of(DWORD event) {
   }
 }
 
-// Acts with the main thread stopped, unless a deferral began meanwhile. Returns only then.
-void act_unless_deferred() {
+// Stops the main thread where it stands, but never inside the process heap: the heap's lock is
+// taken first, so that the action's own system calls, which may allocate from that heap, find
+// it free. True when the thread was stopped.
+bool stop_main_thread() {
+  const HANDLE heap = GetProcessHeap();
+  const bool locked = HeapLock(heap) != 0;
   const bool stopped =
       main_thread != nullptr && SuspendThread(main_thread) != static_cast<DWORD>(-1);
-  if (deferral_depth.load() == 0) {
+  if (locked) {
+    HeapUnlock(heap);
+  }
+  return stopped;
+}
+
+// Acts with the main thread stopped, unless a deferral began meanwhile or the main thread,
+// at the end of a deferral, is acting already. Returns only then.
+void act_unless_deferred() {
+  const bool stopped = stop_main_thread();
+  if (!acting.load() && deferral_depth.load() == 0) {
     act_and_end(pending_signal.load());
   }
   if (stopped) {
@@ -83,7 +98,7 @@ BOOL WINAPI on_control_event(DWORD event) {
   int none = 0;
   pending_signal.compare_exchange_strong(none, signal_number);
   for (;;) {
-    if (deferral_depth.load() == 0) {
+    if (!acting.load() && deferral_depth.load() == 0) {
       act_unless_deferred();
     }
     Sleep(10);
