@@ -1,12 +1,12 @@
 // Interrupts on Windows: Ctrl-C, Ctrl-Break, the closing of the console window, a log-off and a
-// shutdown reach the program through its console control handler, which Windows runs on a thread of
-// its own. The handler first stops the thread that installed it (the run's main thread) where it
-// stands, as a POSIX signal stops the thread it interrupts (but outside the process heap, whose
+// shutdown reach the program through its console control handler, which Windows runs on a thread
+// of its own. The handler first stops the thread that installed it (the run's main thread) where
+// it stands, as a POSIX signal stops the thread it interrupts (but outside the process heap, whose
 // lock the action's system calls may need), then runs the action the run registered and ends the
 // process with the status Windows itself gives a program that Ctrl-C ends, STATUS_CONTROL_C_EXIT
-// (0xC000013A), whatever the event. An interrupt that comes while interrupts are deferred is noted,
-// and the end of the deferral acts on it. The action is told SIGINT for Ctrl-C, SIGBREAK for Ctrl-
-// Break and SIGTERM for the others.
+// (0xC000013A), whatever the event. An interrupt that comes while interrupts are deferred is
+// noted, and the end of the deferral acts on it. The action is told SIGINT for Ctrl-C, SIGBREAK
+// for Ctrl-Break and SIGTERM for the others.
 //
 // Windows delivers no other signal to the program: a write to a pipe whose reader has gone
 // fails with EPIPE instead, and a write beyond what the disk takes fails as a full disk.
