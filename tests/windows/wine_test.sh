@@ -119,10 +119,10 @@ check() {
   local differences
   differences=$(
     cd "$case_dir" || exit 1
-    for part in status out err; do
-      if ! cmp -s "linux.$part" "windows.$part"; then
-        echo "$part differs:"
-        diff "linux.$part" "windows.$part" | head -n 10
+    for stream in status out err; do
+      if ! cmp -s "linux.$stream" "windows.$stream"; then
+        echo "$stream differs:"
+        diff "linux.$stream" "windows.$stream" | head -n 10
       fi
     done
     diff -r linux windows | head -n 10
