@@ -17,6 +17,9 @@
 # make bench-exhaustive: F editing checked on all 2^32 bit patterns of a 32-bit real.
 # make web:        the web page in web/ (the command line's statistics in WebAssembly, built by
 #                  Emscripten in build-web/): open web/index.html, or serve the folder.
+# make windows:    the Windows program, build-windows/smrpower.exe (MinGW-w64, linked
+#                  statically), and build-windows/smrpower-windows.zip with the README and the
+#                  examples; make test runs it under Wine beside the Linux program.
 
 # What building the program needs; the tests, sanitizer build, fuzzing and benchmarks add the rest.
 PACKAGES := cmake ninja-build g++ libcli11-dev libboost-math-dev pkg-config libcairo2-dev
@@ -28,6 +31,10 @@ TEST_PACKAGES += r-base-core r-cran-epi r-cran-popepi r-cran-epir r-cran-surviva
 # npm package only where no npm came with Node.js).
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium
+# The Windows program's cross build (cmake makes its zip), and Wine to run it in the tests
+# (wine64 is the loader of 64-bit programs).
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix
+WINDOWS_TEST_PACKAGES := wine wine64
 BUILD := build
 TEST_BUILD := build-test
 SANITIZE_BUILD := build-sanitize
@@ -37,6 +44,7 @@ TSAN_BUILD := build-tsan
 TSAN_TESTS := *EvaluationAhead*:*LookAheadScan*:CommandLine.*:*TableSpellings*:OutputFiles.*:Plan.*
 RELEASE_BUILD := build-release
 WEB_BUILD := build-web
+WINDOWS_BUILD := build-windows
 # Debian's Emscripten finds its JavaScript optimizer's modules only on Debian's Node path.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -47,7 +55,8 @@ FUZZ_SECONDS := 60
 TEST_FUZZ_SECONDS := 3
 
 .PHONY: all program run test test-steps fuzz install deb deps test-deps format-check build-test \
-  build-sanitize build-tsan build-release bench bench-exhaustive web web-test-deps
+  build-sanitize build-tsan build-release bench bench-exhaustive web web-test-deps windows \
+  windows-test-deps
 
 all: program
 
@@ -66,6 +75,16 @@ web: deps
 	@$(WEB_ENV) emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DSMR_TESTS=OFF \
 	  -S . -B $(WEB_BUILD) >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) --target web_page
+
+# Boost's and CLI11's headers come from the host's packages (deps).
+windows: deps
+	@tools/ensure-packages $(WINDOWS_PACKAGES)
+	@cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMR_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=src/windows/mingw_toolchain.cmake -S . -B $(WINDOWS_BUILD) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) --target windows_zip
+
+windows-test-deps: windows
+	@tools/ensure-packages $(WINDOWS_TEST_PACKAGES)
 
 # The page and what its browser test needs; npm ci again only when the lock file has changed.
 web-test-deps: web
@@ -111,9 +130,10 @@ build-tsan: test-deps
 	$(TEST_CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ -DSMR_TSAN=ON -S . -B $(TSAN_BUILD)
 	cmake --build $(TSAN_BUILD) --target e2e_tests recio_tests
 
-test-steps: format-check build-test build-sanitize build-tsan web-test-deps
+test-steps: format-check build-test build-sanitize build-tsan web-test-deps windows-test-deps
 	@tools/run-tests $(TEST_BUILD)
 	@tools/run-web-tests $(TEST_BUILD)
+	@tools/run-wine-tests $(TEST_BUILD) $(WINDOWS_BUILD)
 	@tools/run-tests-private $(TEST_BUILD)
 	@tools/run-tests $(SANITIZE_BUILD)
 	@tools/run-fuzz $(SANITIZE_BUILD) $(TEST_FUZZ_SECONDS)

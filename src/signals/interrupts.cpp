@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -81,6 +82,16 @@ DeferInterrupts::~DeferInterrupts() {
   if (deferral_depth == 0 && deferred_signal != 0) {
     act_and_end(deferred_signal);
   }
+}
+
+ThreadsStartedWithoutSignals::ThreadsStartedWithoutSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous_);
+}
+
+ThreadsStartedWithoutSignals::~ThreadsStartedWithoutSignals() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void install_interrupt_handlers(InterruptAction action) {

@@ -6,7 +6,8 @@
 //
 // The table names operations rather than one system's calls, so that another platform's
 // equivalents can fill it: a memory file, a temporary file from a pattern, the creation mask.
-// Signal handling is not in it.
+// The system's own table is native_calls.cpp (POSIX) or native_calls_windows.cpp (Win32), the
+// build taking one of them. Signal handling is not in it.
 //
 // The namespace is sys: a namespace named system would clash with the C library's system().
 // Owns the table and its installation; called by recio and the command line.
@@ -15,8 +16,20 @@
 #include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
+#ifdef _WIN32
+#include "system/posix_names_windows.hpp"
+#endif
 
 namespace sys {
+
+// The name that opens the null device, and the characters that end a folder's name in a path.
+#ifdef _WIN32
+inline constexpr const char *null_device = "NUL";
+inline constexpr const char *folder_separators = "/\\:";
+#else
+inline constexpr const char *null_device = "/dev/null";
+inline constexpr const char *folder_separators = "/";
+#endif
 
 // What wait_ready waits for.
 enum class Readiness { readable, writable };

@@ -14,19 +14,5 @@ add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/library_additions.hpp)
 # meets. The limit is raised for this build only.
 add_compile_definitions(BOOST_MATH_MAX_SERIES_ITERATION_POLICY=5000000)
 
-# Emscripten compiles against its own C and C++ libraries, so the host's header-only Boost and
-# CLI11 are reached through a folder that holds only them, never all of /usr/include.
-set(SMR_HOST_INCLUDE /usr/include CACHE PATH "The folder holding the host's boost/ and CLI/")
-set(smr_host_headers ${CMAKE_BINARY_DIR}/host-headers)
-file(MAKE_DIRECTORY ${smr_host_headers})
-foreach(folder boost CLI)
-  if(NOT EXISTS ${SMR_HOST_INCLUDE}/${folder})
-    message(FATAL_ERROR "${SMR_HOST_INCLUDE}/${folder} is missing: install libboost-math-dev "
-                        "and libcli11-dev")
-  endif()
-  file(CREATE_LINK ${SMR_HOST_INCLUDE}/${folder} ${smr_host_headers}/${folder} SYMBOLIC)
-endforeach()
-add_library(Boost::headers INTERFACE IMPORTED)
-set_target_properties(Boost::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${smr_host_headers})
-add_library(CLI11::CLI11 INTERFACE IMPORTED)
-set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${smr_host_headers})
+# Boost and CLI11 from the host, through a folder of their headers only.
+include(${PROJECT_SOURCE_DIR}/cmake/host_headers.cmake)

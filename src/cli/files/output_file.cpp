@@ -27,12 +27,12 @@ constexpr std::size_t temporary_name_extra = 8;
 std::string system_message() { return std::strerror(errno); }
 
 std::string folder_of(const std::string &path) {
-  const auto slash = path.rfind('/');
+  const auto slash = path.find_last_of(sys::folder_separators);
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string name_in_folder(const std::string &path) {
-  const auto slash = path.rfind('/');
+  const auto slash = path.find_last_of(sys::folder_separators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -5,14 +5,13 @@
 #include "recio/input/line_source.hpp"
 #include "recio/units/unit_table.hpp"
 #include "recio/units/units.hpp"
+#include "signals/interrupts.hpp"
 #include "system/transfers.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <optional>
-#include <pthread.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -111,23 +110,6 @@ LineRead read_leading_values(LineSource &source, ValueText &value, std::array<fl
   return pass_rest_of_line(source, state) ? LineRead::two_values : LineRead::end_of_input;
 }
 
-// Blocks every signal in the calling thread until destroyed; a thread started meanwhile keeps
-// them blocked for good.
-class SignalsBlocked {
-public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked &) = delete;
-  SignalsBlocked &operator=(const SignalsBlocked &) = delete;
-
-private:
-  sigset_t previous_{};
-};
-
 } // namespace
 
 std::unique_ptr<LookAheadScan> LookAheadScan::start(int unit, std::uint64_t window,
@@ -147,7 +129,7 @@ LookAheadScan::LookAheadScan(int handle, std::uint64_t window, LeadingValuesCons
     : handle_(handle), window_(window), wake_interval_(std::max<std::uint64_t>(window / 4, 1)),
       next_wake_(wake_interval_), consumer_(std::move(consumer)) {
   {
-    const SignalsBlocked blocked;
+    const signals::ThreadsStartedWithoutSignals blocked;
     thread_ = std::thread([this] { scan_lines(); });
   }
   next_running_ = running_scans;

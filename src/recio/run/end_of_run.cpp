@@ -17,15 +17,15 @@
 namespace recio {
 namespace {
 
-// A standard handle that is closed at start-up gets /dev/null opened the wrong way round, so
-// that its use fails as a closed handle's would (and is reported), and no file that the run
+// A standard handle that is closed at start-up gets the null device opened the wrong way round,
+// so that its use fails as a closed handle's would (and is reported), and no file that the run
 // opens later takes its number and receives the console's bytes.
 void occupy_closed_standard_handles() {
   constexpr std::array handles{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   for (const int handle : handles) {
     if (sys::calls().check_open(handle) == -1 && errno == EBADF) {
       const int opened =
-          sys::calls().open("/dev/null", handle == STDIN_FILENO ? O_WRONLY : O_RDONLY, 0);
+          sys::calls().open(sys::null_device, handle == STDIN_FILENO ? O_WRONLY : O_RDONLY, 0);
       if (opened >= 0 && opened != handle) {
         sys::calls().duplicate(opened, handle);
         sys::calls().close(opened);

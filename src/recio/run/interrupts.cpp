@@ -25,7 +25,8 @@ std::int32_t rows_to_hand_over(const UnitRecord &unit, bool console_reader_gone)
 // Only async-signal-safe calls: pwrite, write and poll, through the table of calls. Every buffer
 // holds whole records up to its record_end here, since no deferral is on.
 void hand_over_records(int signal_number) {
-  const bool console_reader_gone = signal_number == SIGPIPE && console_hand_over_in_progress();
+  const bool console_reader_gone =
+      signal_number == signals::broken_pipe_signal && console_hand_over_in_progress();
   for_each_connected_unit([console_reader_gone](int, const UnitRecord &unit) {
     const std::int32_t size = rows_to_hand_over(unit, console_reader_gone);
     if (unit.kind == UnitKind::text_file && unit.writing && size > 0) {

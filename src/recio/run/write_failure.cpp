@@ -1,6 +1,7 @@
 #include "recio/run/write_failure.hpp"
 
 #include "recio/run/runtime_error.hpp"
+#include "system/calls.hpp" // the errno values its calls give
 
 #include <cerrno>
 

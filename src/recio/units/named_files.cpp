@@ -230,7 +230,7 @@ void connect_device(int unit, const FileName &name, Device device) {
   int handle = -1;
   UnitAccess access = UnitAccess::read_write;
   if (device == Device::null) {
-    handle = open_existing(FileName("/dev/null"), access);
+    handle = open_existing(FileName(sys::null_device), access);
   }
   UnitRecord &record = claim_unit_for(unit, name);
   record.kind = UnitKind::console;
