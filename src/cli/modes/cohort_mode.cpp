@@ -1,6 +1,5 @@
 #include "cli/modes/cohort_mode.hpp"
 
-#include "analysis/exact_statistics.hpp"
 #include "analysis/person_years/person_years_table.hpp"
 #include "cli/command_line_error.hpp"
 #include "cli/files/output_file.hpp"
@@ -27,6 +26,7 @@ namespace person_years = analysis::person_years;
 using person_years::Stratum;
 
 constexpr const char *since_entry_column = "since_entry";
+constexpr const char *cause_column = "cause";
 
 // The groups of fixed covariates met in the roster: the engine's group number of each key, and
 // the values of each group for the output.
@@ -158,7 +158,7 @@ private:
     for (const auto &column : group_columns()) {
       columns.labels.push_back(column.name);
     }
-    columns.labels.emplace_back("cause");
+    columns.labels.emplace_back(cause_column);
     return columns;
   }
 
@@ -171,15 +171,16 @@ private:
       pools = make_row_pools(settings_, row_columns());
     }
     writer.header(pools ? pools->columns() : output_columns(row_columns(), settings_));
-    const bool all_causes_pooled = pools == nullptr || !pools_span_causes();
-    if (!all_causes_pooled && rates_->all_causes) {
+    const bool leaves_out_all_causes =
+        pools != nullptr && rates_->all_causes && pools_span_causes();
+    if (leaves_out_all_causes) {
       std::fputs("smrpower: the \"all causes\" rows are left out of pools across causes "
                  "(they would count each death twice)\n",
                  stderr);
     }
     TableRecord record;
     for (const std::size_t cause : causes_in_order(*rates_)) {
-      if (cause == rates_->all_causes && !all_causes_pooled) {
+      if (leaves_out_all_causes && cause == rates_->all_causes) {
         continue;
       }
       for (const std::size_t group : groups_.in_order()) {
@@ -206,7 +207,7 @@ private:
   // time, so such pools leave them out.
   bool pools_span_causes() const {
     const std::vector<std::string> &by = settings_.pool.by;
-    return settings_.pool.total || std::find(by.begin(), by.end(), "cause") == by.end();
+    return settings_.pool.total || std::find(by.begin(), by.end(), cause_column) == by.end();
   }
 
   // A row as the pools and the row writer take it: its labels, O, and E as --digits or
@@ -236,7 +237,7 @@ private:
   // The figures of a row's O and E as the batch table gives them; none where E is 0 (no
   // person-years, or a rate of 0).
   Outcome outcome_of(const TableRecord &record) const {
-    if (record.expected < analysis::smallest_expected) {
+    if (!has_expected(record)) {
       return {{}, "no expected deaths"};
     }
     return exact_outcome(record.observed, record.expected, settings_.design);
@@ -252,7 +253,7 @@ private:
     for (const auto &column : group_columns()) {
       columns.push_back(column);
     }
-    columns.push_back({"cause", false});
+    columns.push_back({cause_column, false});
     for (const char *name : {"person_years", "O", "E"}) {
       columns.push_back({name, true});
     }
